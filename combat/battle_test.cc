@@ -1,0 +1,174 @@
+#include "combat/battle.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/game_fixture.h"
+#include "world/world.h"
+
+namespace {
+
+const std::wstring kIntro =
+    L"Зомби издаёт рёв и бросается на тебя, вытянув вперёд руки.\n"
+    L"Сторвен готовится к бою.\n";
+const std::wstring kMenu =
+    L"a) ударить кулаком\nб) Ударить ногой.\nв) Сменить оружие.\n";
+
+std::wstring Status(int hero, int zombie) {
+  return kCls + L"Сторвен: " + std::to_wstring(hero) +
+         L" ЕЗ\t\tЗомби-сокамерник: " + std::to_wstring(zombie) + L" ЕЗ\n" +
+         kMenu;
+}
+
+class BattleTest : public GameTest {
+ protected:
+  // The opening battle on its own, from the point where the cell is drawn.
+  bool Fight(const std::string& input) {
+    return Run(input, [] { RunBattle(*Hero, *ZombieCellmate); });
+  }
+};
+
+TEST_F(BattleTest, OpeningRound) {
+  EXPECT_TRUE(Fight("а\n"));
+  EXPECT_EQ(Output(),
+            kIntro + kPause + Status(60, 10) +
+                L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему 3 единиц "
+                L"урона.\n"
+                L"Зомби-сокамерник пытается ударить Сторвена заточкой, но тот "
+                L"блокирует удар.\n" +
+                kPause + Status(60, 7) + L"\n");
+}
+
+TEST_F(BattleTest, AKickInsteadOfThePunchGivesTheSameOutcome) {
+  EXPECT_TRUE(Fight("б\n"));
+  std::wstring out = Output();
+  EXPECT_NE(out.find(L"Сторвен бьёт Зомби-сокамерника ногой и наносит ему 3 "
+                     L"единиц урона.\n"),
+            std::wstring::npos);
+  EXPECT_NE(out.find(Status(60, 7)), std::wstring::npos);
+}
+
+TEST_F(BattleTest, UnknownKeysCostNothing) {
+  // Latin a, capital А, a space: no attack, no reply, no draw.
+  EXPECT_TRUE(Fight("a\nА\n \nа\n"));
+  const std::wstring refused = Status(60, 10) + L"Такой команды нет.\n";
+  std::wstring out = Output();
+  EXPECT_EQ(out.substr(0, kIntro.size() + kPause.size() + 3 * refused.size()),
+            kIntro + kPause + refused + refused + refused);
+  EXPECT_NE(out.find(L"наносит ему 3 единиц урона."), std::wstring::npos);
+  EXPECT_EQ(console_.pauses(), 2);
+}
+
+TEST_F(BattleTest, EnterAloneIsAnUnknownKeyAndTheNextCharacterIsDropped) {
+  EXPECT_TRUE(Fight("\nxа\n"));
+  EXPECT_EQ(Output(), kIntro + kPause + Status(60, 10) +
+                          L"Такой команды нет.\n" + Status(60, 10) +
+                          L"Сторвен бьёт Зомби-сокамерника кулаком и наносит "
+                          L"ему 3 единиц урона.\n"
+                          L"Зомби-сокамерник пытается ударить Сторвена "
+                          L"заточкой, но тот блокирует удар.\n" +
+                          kPause + Status(60, 7) + L"\n");
+}
+
+TEST_F(BattleTest, VictoryThenSpoils) {
+  EXPECT_FALSE(Fight(kWinOpening));
+  std::wstring out = Output();
+  const std::wstring victory =
+      L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему 3 единиц урона.\n" +
+      kPause + kCls +
+      L"Мощный удар отбрасывает зомби к стене и он, кашляя кровью, сползает на "
+      L"пол. Он\nбольше не шевелится.\nТы выиграл бой.\n" +
+      kPause + kCls + L"Ты забрал с тела Зомби-сокамерника: заточка\n" + kPause +
+      Scenery(HeroCell) + L"Здесь лежит труп: Зомби-сокамерник\n";
+  ASSERT_GE(out.size(), victory.size());
+  EXPECT_EQ(out.substr(out.size() - victory.size()), victory);
+  EXPECT_NE(out.find(Status(60, 3)), std::wstring::npos);
+  EXPECT_EQ(out.find(Status(60, 0)), std::wstring::npos);
+  EXPECT_EQ(console_.unread(), 0u);
+}
+
+TEST_F(BattleTest, AHeroAlreadyDownLosesAtOnce) {
+  Hero->health = 0;
+  EXPECT_TRUE(Fight("а\n"));
+  EXPECT_EQ(Output(), kIntro + kPause + kPause + kCls +
+                          L"Не выдержав ранений, Сторвен, захлёбываясь кровью, "
+                          L"падает на пол.\nТы проиграл. Конец игры.\n" +
+                          kPause);
+  EXPECT_EQ(console_.unread(), 3u);  // no key was read
+}
+
+TEST_F(BattleTest, AnEnemyAlreadyDownLosesAtOnce) {
+  ZombieCellmate->health = -3;
+  EXPECT_FALSE(Fight(""));
+  std::wstring out = Output();
+  EXPECT_EQ(out.substr(0, kIntro.size() + 2 * kPause.size() + 1),
+            kIntro + kPause + kPause + kCls);
+  EXPECT_NE(out.find(L"\nТы выиграл бой.\n"), std::wstring::npos);
+  EXPECT_EQ(out.find(L"ЕЗ"), std::wstring::npos);
+}
+
+TEST_F(BattleTest, DefeatByTheEnemysBlow) {
+  // Kick: 41 lands, 18467 deals 3. Shot: 6334 % 6 hits, 26500 % 10 deals 5.
+  SendEnemiesAway();
+  Hero->health = 1;
+  Hero->room = DraughtyCorridorEast;
+  EXPECT_TRUE(Run("б\n", [] { RunBattle(*Hero, *PatrolGuard); }));
+  std::wstring out = Output();
+  const std::wstring end =
+      L"Сторвен: 1 ЕЗ\t\tОхранник: 15 ЕЗ\n" + kMenu +
+      L"Сторвен бьёт Охранника ногой и наносит ему 3 единиц урона.\n"
+      L"Охранник стреляет из парабеллума в Сторвена и наносит ему 5 единиц "
+      L"урона.\n" +
+      kPause + kPause + kCls +
+      L"Не выдержав ранений, Сторвен, захлёбываясь кровью, падает на пол.\n"
+      L"Ты проиграл. Конец игры.\n" +
+      kPause;
+  ASSERT_GE(out.size(), end.size());
+  EXPECT_EQ(out.substr(out.size() - end.size()), end);
+  EXPECT_EQ(Hero->health, -4);
+  EXPECT_TRUE(console_.ended());
+}
+
+TEST_F(BattleTest, TheWeaponMenuCostsNoTurn) {
+  EXPECT_TRUE(Fight("в\n0\n"));
+  EXPECT_EQ(Output(), kIntro + kPause + Status(60, 10) + kCls +
+                          L"Чем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n"
+                          L"2) -Пусто-\n3) -Пусто-\n4) -Пусто-\n5) -Пусто-\n"
+                          L"Теперь ты вооружён: кулаки\n\n");
+  EXPECT_EQ(Hero->health, 60);
+  EXPECT_EQ(ZombieCellmate->health, 10);
+}
+
+TEST_F(BattleTest, EndOfInputAtABattleKeyEndsTheGame) {
+  EXPECT_TRUE(Fight(""));
+  EXPECT_EQ(Output(), kIntro + kPause + Status(60, 10) + L"\n");
+}
+
+class EnemyTurnTest : public GameTest {};
+
+TEST_F(EnemyTurnTest, FallsBackToSlotZeroOnlyBelowZeroCartridges) {
+  struct Case {
+    int32_t ammo;
+    Weapon* inHandAfter;
+  };
+  for (const Case& c : {Case{1, PatrolPistol}, Case{0, PatrolPistol},
+                        Case{-1, Fists}}) {
+    PatrolGuard->currentWeapon = PatrolPistol;
+    PatrolPistol->ammo = c.ammo;
+    Run("", [] { EnemyTurn(*PatrolGuard, *Hero); });
+    EXPECT_EQ(PatrolGuard->currentWeapon, c.inHandAfter) << c.ammo;
+    std::wstring out = Output();
+    EXPECT_EQ(out.find(L"стреляет") != std::wstring::npos, c.ammo >= 0);
+    EXPECT_EQ(out.find(L"ударить") != std::wstring::npos ||
+                  out.find(L"бьёт") != std::wstring::npos,
+              c.ammo < 0);
+  }
+}
+
+TEST_F(EnemyTurnTest, ADeadEnemyNeitherRepliesNorPauses) {
+  ZombieCellmate->health = 0;
+  Run("", [] { EnemyTurn(*ZombieCellmate, *Hero); });
+  EXPECT_EQ(Output(), L"");
+  EXPECT_EQ(console_.pauses(), 0);
+}
+
+}  // namespace

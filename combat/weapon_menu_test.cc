@@ -1,0 +1,84 @@
+#include "combat/weapon_menu.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/game_fixture.h"
+#include "world/world.h"
+
+namespace {
+
+const std::wstring kList = kCls +
+                           L"Чем хочешь вооружиться?\n0) кулаки\n1) заточка\n"
+                           L"2) парабеллум\n3) -Пусто-\n4) -Пусто-\n"
+                           L"5) -Пусто-\n";
+
+class WeaponMenuTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    Hero->weapons[1] = Shiv;
+    Hero->weapons[2] = PatrolPistol;
+    Hero->currentWeapon = Shiv;
+  }
+  // The menu's answer to |input|, and what it left unread.
+  std::wstring Choose(const std::string& input) {
+    EXPECT_FALSE(Run(input, [] { ChooseWeapon(*Hero); }));
+    std::wstring out = Output();
+    EXPECT_EQ(out.substr(0, kList.size()), kList);
+    return out.substr(kList.size());
+  }
+};
+
+TEST_F(WeaponMenuTest, AnswersAndTheWeaponInHand) {
+  struct Case {
+    const char* input;
+    const wchar_t* answer;
+    Weapon** inHand;
+  };
+  const Case cases[] = {
+      {"2\n", L"Теперь ты вооружён: парабеллум\n", &PatrolPistol},
+      {"0\n", L"Теперь ты вооружён: кулаки\n", &Fists},
+      {"1\n", L"Теперь ты вооружён: заточка\n", &Shiv},  // already in hand
+      {" 3\n", L"Этот слот пока пуст.\n", &Shiv},
+      {"5\n", L"Этот слот пока пуст.\n", &Shiv},
+      {"6\n", L"Такого вооружения у тебя нет.\n", &Shiv},
+      {"-1\n", L"Такого вооружения у тебя нет.\n", &Shiv},
+      {"100\n", L"Такого вооружения у тебя нет.\n", &Shiv},
+      {"x\n", L"Такого вооружения у тебя нет.\n", &Shiv},
+      {"-\n", L"Такого вооружения у тебя нет.\n", &Shiv},
+      {"99999999999\n", L"Такого вооружения у тебя нет.\n", &Shiv},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    Hero->currentWeapon = Shiv;
+    EXPECT_EQ(Choose(c.input), c.answer);
+    EXPECT_EQ(Hero->currentWeapon, *c.inHand);
+    EXPECT_EQ(console_.unread(), 0u);
+  }
+}
+
+TEST_F(WeaponMenuTest, ANumberDropsOneCharacterAndAnythingElseTheWholeLine) {
+  Choose("2x\nб");
+  EXPECT_EQ(console_.unread(), 3u);  // "\nб" is still to come
+  Choose("два 2\nб");
+  EXPECT_EQ(console_.unread(), 2u);  // only "б"
+  EXPECT_EQ(Hero->currentWeapon, PatrolPistol);
+}
+
+TEST_F(WeaponMenuTest, TheWeaponTakenIsTheVeryRecordInTheSlot) {
+  PatrolPistol->ammo = -3;
+  Choose("2\n");
+  EXPECT_EQ(Hero->currentWeapon, Hero->weapons[2]);
+  EXPECT_EQ(Hero->currentWeapon->ammo, -3);
+}
+
+TEST_F(WeaponMenuTest, EndOfInputInTheMenuEndsTheGame) {
+  for (const char* input : {"", "  \n", "x", "-"}) {
+    SCOPED_TRACE(input);
+    EXPECT_TRUE(Run(input, [] { ChooseWeapon(*Hero); }));
+    std::wstring out = Output();
+    EXPECT_EQ(out.back(), L'\n');
+  }
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "console/codec.h"
+
+#include <climits>
+#include <cwchar>
+
+namespace {
+
+void EncodeUtf8(std::wstring_view text, std::string& out) {
+  for (wchar_t wc : text) {
+    auto c = static_cast<unsigned long>(wc);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      if (c >= 0xD800 && c <= 0xDFFF) {
+        out.push_back('?');
+        continue;
+      }
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x110000) {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back('?');
+    }
+  }
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. A
+// bad sequence is replaced as a whole up to the byte that broke it.
+size_t DecodeUtf8(const unsigned char* b, size_t size, bool atEnd,
+                  wchar_t& out) {
+  unsigned lead = b[0];
+  if (lead < 0x80) {
+    out = static_cast<wchar_t>(lead);
+    return 1;
+  }
+  size_t length;
+  unsigned long value;
+  unsigned low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    out = kReplacement;
+    return 1;
+  }
+  for (size_t i = 1; i < length; ++i) {
+    if (i >= size) {
+      if (!atEnd) return 0;
+      out = kReplacement;
+      return i;
+    }
+    unsigned next = b[i];
+    unsigned lo = i == 1 ? low : 0x80, hi = i == 1 ? high : 0xBF;
+    if (next < lo || next > hi) {
+      out = kReplacement;
+      return i;
+    }
+    value = (value << 6) | (next & 0x3F);
+  }
+  out = static_cast<wchar_t>(value);
+  return length;
+}
+
+void EncodeLocale(std::wstring_view text, std::string& out) {
+  char bytes[MB_LEN_MAX];
+  for (wchar_t wc : text) {
+    std::mbstate_t state{};
+    size_t n = std::wcrtomb(bytes, wc, &state);
+    if (n == static_cast<size_t>(-1)) {
+      out.push_back('?');
+    } else {
+      out.append(bytes, n);
+    }
+  }
+}
+
+size_t DecodeLocale(const char* bytes, size_t size, bool atEnd,
+                    wchar_t& out) {
+  std::mbstate_t state{};
+  size_t n = std::mbrtowc(&out, bytes, size, &state);
+  if (n == static_cast<size_t>(-2)) {
+    if (!atEnd && size < MB_LEN_MAX) return 0;
+    n = static_cast<size_t>(-1);
+  }
+  if (n == static_cast<size_t>(-1)) {
+    out = kReplacement;
+    return 1;
+  }
+  return n == 0 ? 1 : n;  // a NUL byte is a character like any other
+}
+
+}  // namespace
+
+void Encode(Charset charset, std::wstring_view text, std::string& out) {
+  if (charset == Charset::kUtf8) {
+    EncodeUtf8(text, out);
+  } else {
+    EncodeLocale(text, out);
+  }
+}
+
+size_t Decode(Charset charset, const char* bytes, size_t size, bool atEnd,
+              wchar_t& out) {
+  if (charset == Charset::kUtf8) {
+    return DecodeUtf8(reinterpret_cast<const unsigned char*>(bytes), size,
+                      atEnd, out);
+  }
+  return DecodeLocale(bytes, size, atEnd, out);
+}

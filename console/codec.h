@@ -1,0 +1,26 @@
+// Conversion between the game's wide text and the bytes of the console.
+#ifndef POBEG_CONSOLE_CODEC_H_
+#define POBEG_CONSOLE_CODEC_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+enum class Charset {
+  kUtf8,    // our own strict UTF-8, whatever the locale says
+  kLocale,  // the process locale's multibyte set (KOI8-R, CP1251, ...)
+};
+
+inline constexpr wchar_t kReplacement = 0xFFFD;
+
+// Appends |text| in |charset|; a character the set lacks becomes '?'.
+void Encode(Charset charset, std::wstring_view text, std::string& out);
+
+// Decodes one character from the |size| bytes at |bytes| (size >= 1) into
+// |out| and returns how many bytes it took. Returns 0 when the bytes begin a
+// character that more bytes could complete, unless |atEnd| says no more come.
+// A sequence that is not a character gives kReplacement.
+size_t Decode(Charset charset, const char* bytes, size_t size, bool atEnd,
+              wchar_t& out);
+
+#endif  // POBEG_CONSOLE_CODEC_H_

@@ -1,0 +1,234 @@
+// The console on a POSIX terminal or pipe.
+#include <errno.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "console/codec.h"
+#include "console/console.h"
+#include "console/device.h"
+
+namespace {
+
+// The terminal as the player had it, restored by any signal that ends or
+// stops the game while a pause has changed it.
+struct termios savedTerminal;
+volatile sig_atomic_t terminalChanged = 0;
+struct termios keyTerminal;
+
+void RestoreTerminal() {
+  if (terminalChanged) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+}
+
+void OnFatalSignal(int sig) {
+  RestoreTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnStop(int sig) {
+  int errorNumber = errno;
+  bool changed = terminalChanged;
+  RestoreTerminal();
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);  // stops here until the shell continues us
+  signal(sig, OnStop);
+  if (changed) tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal);
+  errno = errorNumber;
+}
+
+void CatchSignals() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, nullptr);
+  }
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  sigemptyset(&stop.sa_mask);
+  sigaction(SIGTSTP, &stop, nullptr);
+}
+
+// Waits until |fd| has bytes, at most |ms| milliseconds.
+bool Readable(int fd, int ms) {
+  struct pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, ms) > 0;
+}
+
+// Bytes still to come after |lead| in the same UTF-8 character.
+int ContinuationBytes(unsigned char lead) {
+  if (lead >= 0xF0) return 3;
+  if (lead >= 0xE0) return 2;
+  if (lead >= 0xC0) return 1;
+  return 0;
+}
+
+class PosixConsole final : public ConsoleDevice {
+ public:
+  void Open(Charset charset, bool outputTerminal, bool smartTerminal,
+            bool inputTerminal) {
+    charset_ = charset;
+    outputTerminal_ = outputTerminal;
+    smartTerminal_ = smartTerminal;
+    inputTerminal_ = inputTerminal;
+  }
+
+  void Write(std::wstring_view text) override {
+    Encode(charset_, text, out_);
+    if (out_.size() >= kOutputLimit) FlushAll();
+  }
+
+  void FlushLine() override {
+    if (outputTerminal_) FlushAll();
+  }
+
+  void FlushAll() override {
+    size_t done = 0;
+    while (done < out_.size()) {
+      ssize_t n = write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno == EPIPE) {
+        // Nobody reads any more: playing on would only spin on the input.
+        std::_Exit(0);
+      } else {
+        break;  // other write errors are ignored, the game goes on
+      }
+    }
+    out_.clear();
+  }
+
+  void Clear() override {
+    Write(smartTerminal_ ? L"\033[H\033[2J" : L"\f");
+    FlushLine();
+  }
+
+  void WaitForKey() override {
+    if (!inputTerminal_) return;
+    if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
+    keyTerminal = savedTerminal;
+    keyTerminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    keyTerminal.c_cc[VMIN] = 1;
+    keyTerminal.c_cc[VTIME] = 0;
+    terminalChanged = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal);
+    unsigned char key[64];
+    if (ReadKeyByte(key)) {
+      int rest = charset_ == Charset::kUtf8 ? ContinuationBytes(key[0]) : 0;
+      while (rest-- > 0 && ReadKeyByte(key)) {
+      }
+      // The rest of an escape sequence (arrows, function keys) comes at
+      // once; a key typed by hand does not.
+      int wait = key[0] == 0x1B ? 50 : 0;
+      while (Readable(STDIN_FILENO, wait) &&
+             read(STDIN_FILENO, key, sizeof key) > 0) {
+      }
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
+    terminalChanged = 0;
+  }
+
+  int ReadChar() override {
+    for (;;) {
+      if (inPos_ < inLen_) {
+        wchar_t c;
+        size_t used =
+            Decode(charset_, in_ + inPos_, inLen_ - inPos_, inEnded_, c);
+        if (used > 0) {
+          inPos_ += used;
+          return c;
+        }
+      } else if (inEnded_) {
+        return -1;
+      }
+      if (inEnded_) continue;
+      std::memmove(in_, in_ + inPos_, inLen_ - inPos_);
+      inLen_ -= inPos_;
+      inPos_ = 0;
+      ssize_t n = read(STDIN_FILENO, in_ + inLen_, sizeof in_ - inLen_);
+      if (n > 0) {
+        inLen_ += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        inEnded_ = true;  // a read error counts as the end of input
+      }
+    }
+  }
+
+  void Exit() override { std::exit(0); }
+
+ private:
+  static constexpr size_t kOutputLimit = 1 << 16;
+
+  static bool ReadKeyByte(unsigned char* byte) {
+    for (;;) {
+      ssize_t n = read(STDIN_FILENO, byte, 1);
+      if (n == 1) return true;
+      if (n < 0 && errno == EINTR) continue;
+      return false;
+    }
+  }
+
+  Charset charset_ = Charset::kUtf8;
+  bool outputTerminal_ = false;
+  bool smartTerminal_ = false;
+  bool inputTerminal_ = false;
+  std::string out_;
+  char in_[1 << 16];
+  size_t inPos_ = 0;
+  size_t inLen_ = 0;
+  bool inEnded_ = false;
+};
+
+PosixConsole posixConsole;
+
+// The locale's own set when it can hold Russian, else UTF-8, so that a bare
+// C locale still shows and reads Cyrillic.
+Charset ChooseCharset() {
+  if (std::setlocale(LC_ALL, "") == nullptr) std::setlocale(LC_ALL, "C");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) {
+    return Charset::kUtf8;
+  }
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  if (std::wcrtomb(bytes, L'Ж', &state) == static_cast<size_t>(-1)) {
+    return Charset::kUtf8;
+  }
+  return Charset::kLocale;
+}
+
+bool SmartTerminal() {
+  if (!isatty(STDOUT_FILENO)) return false;
+  const char* term = std::getenv("TERM");
+  return term == nullptr || std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+void OpenConsole() {
+  Charset charset = ChooseCharset();
+  bool inputTerminal = isatty(STDIN_FILENO);
+  if (inputTerminal) CatchSignals();
+  posixConsole.Open(charset, isatty(STDOUT_FILENO), SmartTerminal(),
+                    inputTerminal);
+  UseConsoleDevice(&posixConsole);
+}

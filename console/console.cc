@@ -1,0 +1,161 @@
+#include "console/console.h"
+
+#include <cstdlib>
+
+#include "console/device.h"
+
+namespace {
+
+ConsoleDevice* device = nullptr;
+
+// Up to two characters read ahead: the one that ended a number, and the one
+// looked at after a carriage return.
+int pushed[2];
+int pushedCount = 0;
+
+const wchar_t kPausePrompt[] = L"Для продолжения нажмите любую клавишу . . . ";
+
+int Take() {
+  if (pushedCount > 0) return pushed[--pushedCount];
+  return device->ReadChar();
+}
+
+void Unget(int c) {
+  if (c >= 0) pushed[pushedCount++] = c;
+}
+
+// A carriage return right before a line feed is dropped, so CR LF scripts
+// play like LF ones.
+int NextChar() {
+  int c = Take();
+  if (c == L'\r') {
+    int next = Take();
+    if (next == L'\n') return next;
+    Unget(next);
+  }
+  return c;
+}
+
+[[noreturn]] void EndOfInput() {
+  device->Write(L"\n");
+  EndGame();
+}
+
+// Reads one character that must be there: the game ends if input has ended.
+int NeedChar() {
+  device->FlushAll();
+  int c = NextChar();
+  if (c < 0) EndOfInput();
+  return c;
+}
+
+bool IsSpace(int c) {
+  return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' ||
+         c == L'\f';
+}
+
+bool IsDigit(int c) { return c >= L'0' && c <= L'9'; }
+
+}  // namespace
+
+void UseConsoleDevice(ConsoleDevice* d) {
+  device = d;
+  pushedCount = 0;
+}
+
+std::wstring& PieceBuffer() {
+  static std::wstring buffer;
+  return buffer;
+}
+
+void AppendPiece(std::wstring& out, std::wstring_view text) {
+  out.append(text);
+}
+
+void AppendPiece(std::wstring& out, int32_t number) {
+  // Widened first so that the most negative value negates safely.
+  int64_t value = number;
+  if (value < 0) {
+    out.push_back(L'-');
+    value = -value;
+  }
+  wchar_t digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+void WriteText(std::wstring_view text) { device->Write(text); }
+
+void WriteLine(std::wstring_view text) {
+  device->Write(text);
+  device->Write(L"\n");
+  device->FlushLine();
+}
+
+void ClearScreen() {
+  device->FlushAll();
+  device->Clear();
+}
+
+void Pause() {
+  device->Write(kPausePrompt);
+  device->FlushAll();
+  device->WaitForKey();
+  device->Write(L"\n");
+  device->FlushLine();
+}
+
+std::wstring ReadCommandLine() {
+  std::wstring line;
+  int c = NeedChar();
+  while (c >= 0 && c != L'\n') {
+    line.push_back(static_cast<wchar_t>(c));
+    c = NextChar();
+  }
+  return line;
+}
+
+wchar_t ReadMenuKey() { return static_cast<wchar_t>(NeedChar()); }
+
+void SkipOneChar() { NeedChar(); }
+
+std::optional<int32_t> ReadNumber() {
+  int c = NeedChar();
+  while (IsSpace(c)) c = NeedChar();
+  bool negative = false;
+  if (c == L'+' || c == L'-') {
+    negative = c == L'-';
+    c = NextChar();
+  }
+  if (!IsDigit(c)) {
+    Unget(c);
+    return std::nullopt;
+  }
+  // Kept just above the 32-bit range, so overflow is seen without wrapping.
+  const int64_t limit = int64_t{INT32_MAX} + 1;
+  int64_t value = 0;
+  while (IsDigit(c)) {
+    value = value * 10 + (c - L'0');
+    if (value > limit) value = limit + 1;
+    c = NextChar();
+  }
+  Unget(c);
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+void SkipLine() {
+  while (NeedChar() != L'\n') {
+  }
+}
+
+void EndGame() {
+  device->FlushAll();
+  device->Exit();
+  std::abort();  // Exit never comes back
+}

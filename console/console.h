@@ -1,0 +1,54 @@
+// The console: the only way the game talks to the player.
+#ifndef POBEG_CONSOLE_CONSOLE_H_
+#define POBEG_CONSOLE_CONSOLE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Sets the locale and picks the real console for this process. Must be the
+// very first thing the program does.
+void OpenConsole();
+
+// A message is built from pieces: texts and decimal integers.
+void AppendPiece(std::wstring& out, std::wstring_view text);
+void AppendPiece(std::wstring& out, int32_t number);
+
+void WriteText(std::wstring_view text);
+void WriteLine(std::wstring_view text);
+std::wstring& PieceBuffer();
+
+template <typename... Pieces>
+void PrintText(const Pieces&... pieces) {
+  std::wstring& line = PieceBuffer();
+  line.clear();
+  (AppendPiece(line, pieces), ...);
+  WriteText(line);
+}
+
+template <typename... Pieces>
+void PrintLine(const Pieces&... pieces) {
+  std::wstring& line = PieceBuffer();
+  line.clear();
+  (AppendPiece(line, pieces), ...);
+  WriteLine(line);
+}
+
+void ClearScreen();
+void Pause();
+
+// Every read below first puts all pending output on the screen. When the
+// input has ended with nothing read, the game writes a line feed and ends.
+std::wstring ReadCommandLine();
+wchar_t ReadMenuKey();
+void SkipOneChar();
+// Empty when the answer is not a number that fits in 32 bits.
+std::optional<int32_t> ReadNumber();
+// Discards everything up to and including the next line feed.
+void SkipLine();
+
+// The one way a game ends: flushes what is written and leaves with status 0.
+[[noreturn]] void EndGame();
+
+#endif  // POBEG_CONSOLE_CONSOLE_H_

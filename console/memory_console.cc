@@ -1,0 +1,36 @@
+#include "console/memory_console.h"
+
+#include <utility>
+
+#include "console/codec.h"
+
+void MemoryConsole::Reset(std::string input) {
+  input_ = std::move(input);
+  position_ = 0;
+  output_.clear();
+  pauses_ = 0;
+  clears_ = 0;
+  ended_ = false;
+}
+
+void MemoryConsole::Write(std::wstring_view text) { output_.append(text); }
+
+void MemoryConsole::Clear() {
+  ++clears_;
+  output_.push_back(L'\f');
+}
+
+int MemoryConsole::ReadChar() {
+  if (position_ >= input_.size()) return -1;
+  wchar_t c;
+  position_ += Decode(Charset::kUtf8, input_.data() + position_,
+                      input_.size() - position_, true, c);
+  return c;
+}
+
+void MemoryConsole::Exit() {
+  ended_ = true;
+  throw GameOver{};
+}
+
+std::wstring MemoryConsole::TakeOutput() { return std::exchange(output_, {}); }

@@ -1,0 +1,45 @@
+// A console in memory: scripted input bytes in, captured text out. Screen
+// clears show up as a form feed and pauses as their prompt line, just as on
+// a pipe, so transcripts read the same.
+#ifndef POBEG_CONSOLE_MEMORY_CONSOLE_H_
+#define POBEG_CONSOLE_MEMORY_CONSOLE_H_
+
+#include <cstddef>
+#include <string>
+
+#include "console/device.h"
+
+// Thrown where a real console would end the process.
+struct GameOver {};
+
+class MemoryConsole final : public ConsoleDevice {
+ public:
+  // Starts over with |input| (UTF-8, decoded like a real console's input).
+  void Reset(std::string input);
+
+  void Write(std::wstring_view text) override;
+  void FlushLine() override {}
+  void FlushAll() override {}
+  void Clear() override;
+  void WaitForKey() override { ++pauses_; }
+  int ReadChar() override;
+  [[noreturn]] void Exit() override;
+
+  // Takes what was written since the last call.
+  std::wstring TakeOutput();
+  int pauses() const { return pauses_; }
+  int clears() const { return clears_; }
+  bool ended() const { return ended_; }
+  // Bytes of input not read yet.
+  size_t unread() const { return input_.size() - position_; }
+
+ private:
+  std::string input_;
+  size_t position_ = 0;
+  std::wstring output_;
+  int pauses_ = 0;
+  int clears_ = 0;
+  bool ended_ = false;
+};
+
+#endif  // POBEG_CONSOLE_MEMORY_CONSOLE_H_

@@ -1,0 +1,70 @@
+#include "explore/commands.h"
+
+#include "console/console.h"
+#include "explore/room_view.h"
+#include "world/world.h"
+
+namespace {
+
+const wchar_t kHelp[] =
+    L"Пиши команду своими словами, в строке ищутся такие слова:\n"
+    L"  иди          - идти: вперед (вперёд, верх, север), назад (вниз, юг),\n"
+    L"                 направо (право, восток), налево (лево, запад);\n"
+    L"  возьми, подбери    - взять предмет, например: возьми ключ;\n"
+    L"  брось, выброси     - бросить предмет;\n"
+    L"  посмотри, погляди  - осмотреть предмет;\n"
+    L"  help, помощь, справка - эта справка;\n"
+    L"  выход, выйди       - конец игры.\n"
+    L"В бою нажми клавишу и Enter: а - ударить оружием в руке, б - ударить\n"
+    L"ногой, в - сменить оружие (потом номер слота от 0 до 5 и Enter).";
+
+}  // namespace
+
+bool ContainsAny(std::wstring_view line,
+                 std::span<const std::wstring_view> words) {
+  for (std::wstring_view word : words) {
+    if (line.find(word) != std::wstring_view::npos) return true;
+  }
+  return false;
+}
+
+void RunCommandLoop() {
+  ShowRoom(*Hero);
+  for (;;) {
+    PrintText(L"Введи команду (help для справки)------> ");
+    std::wstring line = ReadCommandLine();
+    PrintLine();
+    DispatchCommand(std::move(line));
+  }
+}
+
+void DispatchCommand(std::wstring line) {
+  bool handled = false;
+  if (ContainsAny(line, {L"возьми", L"подбери"})) {
+    TakeCommand(line);
+    handled = true;
+  }
+  if (ContainsAny(line, {L"брось", L"выброси"})) {
+    DropCommand(line);
+    handled = true;
+  }
+  if (ContainsAny(line, {L"посмотри", L"погляди"})) {
+    LookCommand(line);
+    handled = true;
+  }
+  if (ContainsAny(line, {L"иди"})) {
+    GoCommand(line);
+    handled = true;
+  }
+  if (ContainsAny(line, {L"help", L"помощь", L"справка"})) {
+    HelpCommand(line);
+    handled = true;
+  }
+  if (ContainsAny(line, {L"выход", L"выйди"})) EndGame();
+  if (!handled) {
+    ShowRoom(*Hero);
+    PrintLine(L"Не могу понять команду. Перефразируй её.");
+  }
+}
+
+void HelpCommand(std::wstring) { PrintLine(kHelp); }

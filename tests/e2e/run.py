@@ -1,0 +1,330 @@
+#!/usr/bin/env python3
+"""End-to-end tests of pobeg: the binary against the executable model.
+
+Usage:
+    python3 run.py PATH_TO_POBEG     run every case against the binary
+    python3 run.py --model-only      only check the cases against the model
+
+Each case feeds its input bytes to the binary through a pipe and compares the
+whole of stdout, byte for byte, and the exit status with model.play().  Every
+case runs twice, under LC_ALL=C.UTF-8 and under LC_ALL=C, and both runs must
+give the model's bytes.
+
+Each case also states a few facts about its own transcript (battles won, the
+message that must appear ...).  They are checked on the model's output first,
+so a case that no longer does what its name says fails loudly instead of
+quietly testing something else.
+"""
+
+import os
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True   # keep the source tree clean
+
+import model  # noqa: E402
+
+TIMEOUT = 10
+LOCALES = ("C.UTF-8", "C")
+WON = "Ты выиграл бой."
+LOST = "Ты проиграл. Конец игры."
+PROMPT_END = model.PROMPT + "\n"
+
+# Stands for the help text, whose wording the game is free to choose; the
+# help case checks the output around it exactly and the text itself loosely.
+HELP_MARK = "\x00HELP-TEXT\x00"
+
+
+def u(text):
+    return text.encode("utf-8")
+
+
+PUNCH = "а\n"
+KICK = "б\n"
+
+# The zombie cellmate falls after four punches.
+OPENING_WIN = PUNCH * 4
+
+FULL_WALK = (
+    # Cell, zombie cellmate: refusals first (they cost no turn), then fists.
+    "a\n"                        # Latin a: not a menu key
+    "в\n6\n\n"                   # no slot 6
+    "в\n3\n\n"                   # empty slot
+    + PUNCH * 4 +
+    # Corridor east, patrolling guard: the looted shiv in hand.
+    "иди вперёд\n"
+    "в\n1\n\n"
+    + PUNCH * 5 +
+    "иди налево\n"               # corridor west
+    "иди на юг\n"                # locked cell
+    "иди запад\n"                # grating corridor
+    "иди вперед\n"               # no way north
+    "иди домой\n"                # no direction word
+    "осмотрись\n"                # no command word
+    "иди на восток\n"            # corridor west
+    "иди вправо\n"               # corridor east, the guard's corpse
+    "иди направо и вниз\n"       # south into the cell first, then east: no way
+    "иди вперед\n"               # corridor east
+    "иди направо\n"              # stairs up
+    "иди вниз\n"                 # second cell
+    "иди наверх\n"               # stairs up
+    "иди север\n"                # stairs down
+    # Blood corridor, sleeping guard: the patrol pistol from slot 2 in hand.
+    "иди на запад\n"
+    "в\n2\n\n"
+    + PUNCH * 2 +
+    "иди на юг\n"                # torture room, the key on the floor
+    "возьми ключ\n"
+    "посмотри ключ\n"
+    "брось ключ\n"
+    "подбери ключ\n"
+    "брось ключ и возьми ключ\n"  # take runs first: already carried; then drop
+    "погляди на ключ и иди вниз\n"  # key on the floor is described; no way south
+    "возьми ключ\n"
+    "иди вперед\n"               # blood corridor
+    "иди восток\n"               # stairs down
+    # Lamp corridor, door guard.
+    "иди направо\n"
+    + PUNCH * 4 +
+    "иди на юг\n"                # exit room
+    "посмотри, что ты видишь\n"  # look, and "видишь" holds "иди"
+    "выход\n"
+    "иди вперед\n"               # never read: the game has ended
+)
+
+# Fists against the patrolling guard, then kicks against the sleeping guard.
+LOST_BATTLE = (OPENING_WIN + "иди вперед\n" + PUNCH * 7
+               + "иди направо\nиди вперед\nиди налево\n" + KICK * 5
+               + KICK * 3 + "выход\n")
+
+CASES = [
+    {
+        "name": "opening_battle_won_then_end_of_input",
+        "input": u(OPENING_WIN),
+        "facts": [(WON, 1), ("Ты забрал с тела Зомби-сокамерника: заточка\n", 1),
+                  ("Здесь лежит труп: Зомби-сокамерник\n", 1)],
+        "ends_with": PROMPT_END,
+    },
+    {
+        "name": "full_walk_four_battles",
+        "input": u(FULL_WALK),
+        "facts": [
+            (WON, 4), (LOST, 0),
+            ("Такой команды нет.\n", 1),
+            ("Такого вооружения у тебя нет.\n", 1),
+            ("Этот слот пока пуст.\n", 1),
+            ("Теперь ты вооружён: заточка\n", 1),
+            ("Теперь ты вооружён: парабеллум\n", 1),
+            ("Ты забрал с тела Охранника: парабеллум\n", 1),
+            ("Ты забрал с тела Охранника 9 патронов для парабеллума\n", 1),
+            ("Ты забрал с тела Охранника 7 патронов для парабеллума\n", 1),
+            ("Не могу - дверь заперта.\n", 1),
+            ("Дальше некуда идти.\n", 3),
+            ("Не знаю я такого направления для ходьбы.\n", 2),
+            (model.NOT_UNDERSTOOD + "\n", 1),
+            ("Ты взял предмет: ключ\n", 3),
+            ("Ты бросил предмет: ключ\n", 2),
+            ("У тебя уже это есть.\n", 1),
+            ("На брелке надпись: \"Камера №1\".\n", 2),
+            ("Здесь этого нет.\n", 1),
+        ] + [("\f" + model.picture_of(ref) + "\n", None) for ref in (
+            "HeroCell", "DraughtyCorridorEast", "DraughtyCorridorWest", "GratingCorridor",
+            "StairsUpCorridor", "SecondCell", "StairsDownCorridor", "BloodCorridor",
+            "TortureRoom", "LampCorridor", "ExitRoom")],
+        "ends_with": "Выход в другой корпус.\nВ глаза сразу бросается металлическая дверь.\n"
+                     "Не знаю я такого направления для ходьбы.\n" + PROMPT_END,
+    },
+    {
+        "name": "lost_battle_exits_zero",
+        "input": u(LOST_BATTLE),
+        "facts": [(WON, 2), (LOST, 1), ("Сторвен бьёт Охранника ногой", None)],
+        "ends_with": "Не выдержав ранений, Сторвен, захлёбываясь кровью, падает на пол.\n"
+                     + LOST + "\n" + model.PAUSE_PROMPT + "\n",
+    },
+    {
+        "name": "go_to_the_exit_line_quits",
+        "input": u(OPENING_WIN + "иди к выходу\nосмотрись\n"),
+        "facts": [(model.NOT_UNDERSTOOD, 0)],
+        "ends_with": "Здесь лежит труп: Зомби-сокамерник\n"
+                     "Не знаю я такого направления для ходьбы.\n",
+    },
+    {
+        "name": "end_of_input_at_battle_key",
+        "input": u(PUNCH),
+        "facts": [(WON, 0), (model.PROMPT, 0)],
+        "ends_with": "Зомби-сокамерник: 7 ЕЗ\na) ударить кулаком\nб) Ударить ногой.\n"
+                     "в) Сменить оружие.\n\n",
+    },
+    {
+        "name": "end_of_input_in_weapon_menu",
+        "input": u("в\n \n\t"),
+        "facts": [(model.PROMPT, 0)],
+        "ends_with": "4) -Пусто-\n5) -Пусто-\n\n",
+    },
+    {
+        "name": "last_line_without_line_feed",
+        "input": u(OPENING_WIN + "иди налево"),
+        "facts": [(model.PROMPT, 2)],
+        "ends_with": "Здесь лежит труп: Зомби-сокамерник\nДальше некуда идти.\n" + PROMPT_END,
+    },
+    {
+        "name": "crlf_line_ends",
+        "input": u("в\r\n0\r\n\r\n"      # fists again, confirmed
+                   "\r\r\n"             # a lone CR is a key of its own
+                   + "а\r\n" * 4 +
+                   "\r\n"               # empty line
+                   "посмотри ключ\r\n"
+                   "выйди\r\n"
+                   "иди вперед\r\n"),
+        "facts": [(WON, 1), ("Теперь ты вооружён: кулаки\n", 1),
+                  ("Такой команды нет.\n", 1), (model.NOT_UNDERSTOOD + "\n", 1),
+                  ("\r", 0)],
+        "ends_with": "Здесь этого нет.\n" + PROMPT_END,
+    },
+    {
+        "name": "weapon_menu_answers_not_numbers",
+        "input": u("в\nx 2\n\n"            # not a number: the whole line goes
+                   "в\n-\n\n"              # a sign without digits
+                   "в\n99999999999\n\n"    # does not fit in 32 bits
+                   "в\n-1\n\n"             # a number, out of range
+                   "в\n5ба\n\n"            # one char after the number, one more for the loop
+                   "в\n +0\n\n"),          # blanks and a plus sign
+        "facts": [("Такого вооружения у тебя нет.\n", 4), ("Этот слот пока пуст.\n", 1),
+                  ("Такой команды нет.\n", 1), ("Теперь ты вооружён: кулаки\n", 1),
+                  ("единиц урона", 0), ("пытается", 0)],
+        "ends_with": "в) Сменить оружие.\n\n",
+    },
+    {
+        "name": "help_line_prints_help_only",
+        "input": u(OPENING_WIN + "help\nвыход\n"),
+        "help": True,
+        "facts": [(HELP_MARK, 1), (model.NOT_UNDERSTOOD, 0)],
+        "ends_with": HELP_MARK + "\n" + PROMPT_END,
+    },
+]
+
+
+def model_output(case):
+    help_text = HELP_MARK if case.get("help") else None
+    return model.play(case["input"], help_text)
+
+
+def check_facts(case, out, status):
+    """Problems found in the model's own transcript of the case."""
+    text = out.decode("utf-8")
+    problems = []
+    if status != 0:
+        problems.append("model exit status %d" % status)
+    for piece, count in case.get("facts", []):
+        n = text.count(piece)
+        if (count is None and n == 0) or (count is not None and n != count):
+            problems.append("%r occurs %d times, wanted %s"
+                            % (piece[:60], n, "some" if count is None else count))
+    if not text.endswith(case["ends_with"]):
+        problems.append("transcript does not end with %r" % case["ends_with"][-80:])
+    return problems
+
+
+def show(data):
+    return data.decode("utf-8", errors="replace").replace("\f", "\\f").replace(
+        "\t", "\\t").replace("\r", "\\r").replace("\n", "\\n\n    ")
+
+
+def diff_report(expected, actual):
+    n = min(len(expected), len(actual))
+    at = next((i for i in range(n) if expected[i] != actual[i]), n)
+    lo = max(0, at - 160)
+    while 0 < lo < len(expected) and 0x80 <= expected[lo] < 0xC0:
+        lo += 1                      # start the context on a whole character
+    lines = ["  first difference at byte %d (expected %d bytes, got %d)"
+             % (at, len(expected), len(actual)),
+             "  expected: ..." + show(expected[lo:at + 160]),
+             "  actual:   ..." + show(actual[lo:at + 160])]
+    return "\n".join(lines)
+
+
+def compare(case, expected, actual):
+    """None when the actual output matches, else a description."""
+    if not case.get("help"):
+        return None if actual == expected else diff_report(expected, actual)
+    mark = HELP_MARK.encode("utf-8")
+    before, after = expected.split(mark)
+    if not actual.startswith(before):
+        return "  before the help text:\n" + diff_report(before, actual[:len(before) + 200])
+    if not actual.endswith(after) or len(actual) < len(before) + len(after):
+        return "  after the help text:\n" + diff_report(after, actual[-len(after):])
+    help_text = actual[len(before):len(actual) - len(after)]
+    if not help_text.strip():
+        return "  the help text is empty"
+    if b"\f" in help_text:
+        return "  the help text clears the screen"
+    try:
+        help_text.decode("utf-8")
+    except UnicodeDecodeError:
+        return "  the help text is not UTF-8"
+    return None
+
+
+def run_binary(binary, data, locale):
+    env = dict(os.environ)
+    env["LC_ALL"] = locale
+    try:
+        p = subprocess.run([binary], input=data, stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
+    except subprocess.TimeoutExpired as e:
+        return None, e.stdout or b"", "timed out after %d s" % TIMEOUT, b""
+    return p.returncode, p.stdout, None, p.stderr
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    binary = None if argv[1] == "--model-only" else os.path.abspath(argv[1])
+    if binary is not None and not os.access(binary, os.X_OK):
+        print("not an executable: %s" % binary, file=sys.stderr)
+        return 2
+    failures = 0
+    for case in CASES:
+        expected, status = model_output(case)
+        problems = check_facts(case, expected, status)
+        if problems:
+            failures += 1
+            print("FAIL %s (model transcript)" % case["name"])
+            for p in problems:
+                print("  " + p)
+            continue
+        if binary is None:
+            print("ok   %s (model, %d bytes)" % (case["name"], len(expected)))
+            continue
+        reports = []
+        for locale in LOCALES:
+            got_status, got, error, err = run_binary(binary, case["input"], locale)
+            if error:
+                reports.append("LC_ALL=%s: %s\n%s" % (locale, error,
+                                                      diff_report(expected, got)))
+                continue
+            mismatch = compare(case, expected, got)
+            if mismatch:
+                reports.append("LC_ALL=%s: output differs\n%s" % (locale, mismatch))
+            if got_status != status:
+                reports.append("LC_ALL=%s: exit status %s, expected %d"
+                               % (locale, got_status, status))
+            if (mismatch or got_status != status) and err:
+                reports.append("stderr: " + err[-400:].decode("utf-8", errors="replace"))
+        if reports:
+            failures += 1
+            print("FAIL %s" % case["name"])
+            for r in reports:
+                print("  " + r)
+        else:
+            print("ok   %s (%d bytes, exit %d)" % (case["name"], len(expected), status))
+    print("%d of %d cases failed" % (failures, len(CASES)) if failures
+          else "all %d cases passed" % len(CASES))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

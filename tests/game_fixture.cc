@@ -1,0 +1,44 @@
+#include "tests/game_fixture.h"
+
+#include "combat/random.h"
+#include "console/device.h"
+#include "explore/commands.h"
+#include "world/entities.h"
+#include "world/world.h"
+
+void GameTest::SetUp() {
+  ReleaseWorld();
+  RestartRandom();
+  BuildWorld();
+  console_.Reset("");
+  UseConsoleDevice(&console_);
+}
+
+void GameTest::TearDown() { ReleaseWorld(); }
+
+bool GameTest::Run(const std::string& input,
+                   const std::function<void()>& action) {
+  console_.Reset(input);
+  UseConsoleDevice(&console_);
+  try {
+    action();
+  } catch (const GameOver&) {
+    return true;
+  }
+  return false;
+}
+
+bool GameTest::Play(const std::string& input) {
+  return Run(input, [] { RunCommandLoop(); });
+}
+
+std::wstring Scenery(const Room* room) {
+  return kCls + room->picture + L"\n" + room->title + L"\n" +
+         room->description + L"\n";
+}
+
+void SendEnemiesAway() {
+  for (Room* room : {HeroCell, DraughtyCorridorEast, BloodCorridor, LampCorridor}) {
+    room->occupant = nullptr;
+  }
+}

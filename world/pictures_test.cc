@@ -1,0 +1,99 @@
+#include "world/pictures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::wstring> Lines(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find(L'\n', start)) != std::wstring::npos;
+       start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "text must end with a line feed";
+  return lines;
+}
+
+// The line as a console with tab stops every 8 columns shows it.
+std::wstring Expand(const std::wstring& line) {
+  std::wstring shown;
+  for (wchar_t c : line) {
+    if (c == L'\t') {
+      do shown.push_back(L' ');
+      while (shown.size() % 8 != 0);
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return shown;
+}
+
+// The expanded base plan, as it is drawn on the screen.
+const wchar_t* const kShownPlan[kPlanLines] = {
+    L"         +-------------------------------------------+",
+    L"         |                                           |",
+    L"         +---  ---+--------+                         |",
+    L"         |        |        |========+-------+        |",
+    L"         |        |        |========|       |        |",
+    L"+--------------------------+        |       |        |",
+    L"|                                   |       |        |",
+    L"+------------__-------  ---+---  ---+       +---  ---+",
+    L"         |        |        |        |                 ",
+    L"         |        |        |        |                 ",
+    L"         +--------+--------+--------+                 ",
+};
+
+struct Picture {
+  const char* room;
+  const MarkedLine& marked;
+  int line;
+  int column;  // from 1
+  size_t length;
+};
+
+const Picture kPictures[] = {
+    {"GratingCorridor", kGratingCorridorPlan, 7, 2, 496},
+    {"DraughtyCorridorWest", kDraughtyCorridorWestPlan, 7, 11, 502},
+    {"DraughtyCorridorEast", kDraughtyCorridorEastPlan, 7, 20, 492},
+    {"StairsUpCorridor", kStairsUpCorridorPlan, 7, 29, 488},
+    {"HeroCell", kHeroCellPlan, 9, 20, 492},
+    {"SecondCell", kSecondCellPlan, 9, 29, 492},
+    {"StairsDownCorridor", kStairsDownCorridorPlan, 2, 29, 492},
+    {"BloodCorridor", kBloodCorridorPlan, 2, 11, 494},
+    {"LampCorridor", kLampCorridorPlan, 2, 46, 492},
+    {"TortureRoom", kTortureRoomPlan, 4, 11, 496},
+    {"ExitRoom", kExitRoomPlan, 5, 46, 492},
+};
+
+TEST(PicturesTest, EachIsThePlanWithTheMarkerInItsRoomsPlace) {
+  for (const Picture& p : kPictures) {
+    SCOPED_TRACE(p.room);
+    std::wstring picture = FloorPlan(p.marked);
+    EXPECT_EQ(picture.size(), p.length);
+    std::vector<std::wstring> lines = Lines(picture);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(p.marked.line, p.line);
+    for (int i = 0; i < kPlanLines; ++i) {
+      std::wstring expected = kShownPlan[i];
+      if (i + 1 == p.line) {
+        std::wstring blank = expected.substr(p.column - 1, 8);
+        EXPECT_EQ(blank, std::wstring(8, L' ')) << "marker covers the drawing";
+        expected.replace(p.column - 1, 8, L"ТЫ ЗДЕСЬ");
+      }
+      EXPECT_EQ(Expand(lines[i]), expected) << "line " << i + 1;
+      EXPECT_EQ(Expand(lines[i]).size(), 54u);
+    }
+  }
+}
+
+TEST(PicturesTest, TabsStayTabs) {
+  std::wstring picture = FloorPlan(kHeroCellPlan);
+  EXPECT_EQ(Lines(picture)[0], L"\t +-------------------------------------------+");
+  EXPECT_EQ(Lines(picture)[9], L"\t |\t  |\t   |\t    |                 ");
+}
+
+}  // namespace
