@@ -125,3 +125,13 @@ size_t Decode(Charset charset, const char* bytes, size_t size, bool atEnd,
   }
   return DecodeLocale(bytes, size, atEnd, out);
 }
+
+std::wstring DecodeAll(Charset charset, std::string_view bytes) {
+  std::wstring text;
+  for (size_t at = 0; at < bytes.size();) {
+    wchar_t c;
+    at += Decode(charset, bytes.data() + at, bytes.size() - at, true, c);
+    text.push_back(c);
+  }
+  return text;
+}

@@ -23,4 +23,7 @@ void Encode(Charset charset, std::wstring_view text, std::string& out);
 size_t Decode(Charset charset, const char* bytes, size_t size, bool atEnd,
               wchar_t& out);
 
+// Decodes all of |bytes|.
+std::wstring DecodeAll(Charset charset, std::string_view bytes);
+
 #endif  // POBEG_CONSOLE_CODEC_H_

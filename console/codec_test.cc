@@ -7,18 +7,7 @@
 namespace {
 
 std::wstring DecodeAll(const std::string& bytes) {
-  std::wstring text;
-  size_t at = 0;
-  while (at < bytes.size()) {
-    wchar_t c;
-    size_t used =
-        Decode(Charset::kUtf8, bytes.data() + at, bytes.size() - at, true, c);
-    EXPECT_GT(used, 0u);
-    if (used == 0) break;
-    at += used;
-    text.push_back(c);
-  }
-  return text;
+  return DecodeAll(Charset::kUtf8, bytes);
 }
 
 TEST(CodecTest, Utf8RoundTrip) {

@@ -17,6 +17,7 @@
 #include "console/codec.h"
 #include "console/console.h"
 #include "console/device.h"
+#include "console/line_editor.h"
 
 namespace {
 
@@ -70,6 +71,22 @@ bool Readable(int fd, int ms) {
   return poll(&p, 1, ms) > 0;
 }
 
+// Writes all of |bytes|; false when the reader has gone away.
+bool WriteAll(int fd, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return !(n < 0 && errno == EPIPE);
+    }
+  }
+  return true;
+}
+
 // Bytes still to come after |lead| in the same UTF-8 character.
 int ContinuationBytes(unsigned char lead) {
   if (lead >= 0xF0) return 3;
@@ -86,6 +103,7 @@ class PosixConsole final : public ConsoleDevice {
     outputTerminal_ = outputTerminal;
     smartTerminal_ = smartTerminal;
     inputTerminal_ = inputTerminal;
+    editing_ = inputTerminal && outputTerminal && HaveLineEditor();
   }
 
   void Write(std::wstring_view text) override {
@@ -98,20 +116,9 @@ class PosixConsole final : public ConsoleDevice {
   }
 
   void FlushAll() override {
-    size_t done = 0;
-    while (done < out_.size()) {
-      ssize_t n = write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && errno == EPIPE) {
-        // Nobody reads any more: playing on would only spin on the input.
-        std::_Exit(0);
-      } else {
-        break;  // other write errors are ignored, the game goes on
-      }
-    }
+    // Nobody reads any more: playing on would only spin on the input.
+    // Other write errors are ignored and the game goes on.
+    if (!WriteAll(STDOUT_FILENO, out_)) std::_Exit(0);
     out_.clear();
   }
 
@@ -150,7 +157,7 @@ class PosixConsole final : public ConsoleDevice {
       if (inPos_ < inLen_) {
         wchar_t c;
         size_t used =
-            Decode(charset_, in_ + inPos_, inLen_ - inPos_, inEnded_, c);
+            ::Decode(charset_, in_ + inPos_, inLen_ - inPos_, inEnded_, c);
         if (used > 0) {
           inPos_ += used;
           return c;
@@ -173,7 +180,37 @@ class PosixConsole final : public ConsoleDevice {
     }
   }
 
-  void Exit() override { std::exit(0); }
+  bool ReadEditedLine(std::wstring& line, bool& ended) override {
+    // Bytes already read belong to the next line: they come first.
+    if (!editing_ || inPos_ < inLen_ || inEnded_) return false;
+    // The prompt is handed to the editor, which redraws it with the line.
+    size_t cut = out_.rfind('\n');
+    cut = cut == std::string::npos ? 0 : cut + 1;
+    std::string prompt = out_.substr(cut);
+    out_.resize(cut);
+    FlushAll();
+    std::string bytes;
+    if (EditLine(prompt, bytes)) {
+      line = DecodeAll(charset_, bytes);
+    } else {
+      inEnded_ = true;
+      ended = true;
+    }
+    return true;
+  }
+
+  void WriteError(std::wstring_view line) override {
+    std::string bytes;
+    Encode(charset_, line, bytes);
+    bytes.push_back('\n');
+    WriteAll(STDERR_FILENO, bytes);
+  }
+
+  std::wstring Decode(std::string_view bytes) override {
+    return DecodeAll(charset_, bytes);
+  }
+
+  void Exit(int status) override { std::exit(status); }
 
  private:
   static constexpr size_t kOutputLimit = 1 << 16;
@@ -191,6 +228,7 @@ class PosixConsole final : public ConsoleDevice {
   bool outputTerminal_ = false;
   bool smartTerminal_ = false;
   bool inputTerminal_ = false;
+  bool editing_ = false;
   std::string out_;
   char in_[1 << 16];
   size_t inPos_ = 0;
@@ -211,6 +249,8 @@ Charset ChooseCharset() {
   char bytes[MB_LEN_MAX];
   std::mbstate_t state{};
   if (std::wcrtomb(bytes, L'Ж', &state) == static_cast<size_t>(-1)) {
+    // The line editor counts characters by the locale: give it UTF-8 too.
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     return Charset::kUtf8;
   }
   return Charset::kLocale;

@@ -102,15 +102,25 @@ void ClearScreen() {
 }
 
 void Pause() {
-  device->Write(kPausePrompt);
+  bool ownPrompt = !device->WritesPausePrompt();
+  if (ownPrompt) device->Write(kPausePrompt);
   device->FlushAll();
   device->WaitForKey();
-  device->Write(L"\n");
-  device->FlushLine();
+  if (ownPrompt) {
+    device->Write(L"\n");
+    device->FlushLine();
+  }
 }
 
 std::wstring ReadCommandLine() {
   std::wstring line;
+  if (pushedCount == 0) {
+    bool ended = false;
+    if (device->ReadEditedLine(line, ended)) {
+      if (ended) EndOfInput();
+      return line;
+    }
+  }
   int c = NeedChar();
   while (c >= 0 && c != L'\n') {
     line.push_back(static_cast<wchar_t>(c));
@@ -154,8 +164,14 @@ void SkipLine() {
   }
 }
 
-void EndGame() {
+void EndGame() { EndProgram(0); }
+
+void EndProgram(int status) {
   device->FlushAll();
-  device->Exit();
+  device->Exit(status);
   std::abort();  // Exit never comes back
 }
+
+void PrintError(std::wstring_view line) { device->WriteError(line); }
+
+std::wstring DecodeText(std::string_view bytes) { return device->Decode(bytes); }

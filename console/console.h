@@ -51,4 +51,10 @@ void SkipLine();
 // The one way a game ends: flushes what is written and leaves with status 0.
 [[noreturn]] void EndGame();
 
+// Leaving before any game, e.g. on a bad argument.
+[[noreturn]] void EndProgram(int status);
+void PrintError(std::wstring_view line);
+// Bytes from outside (an argument) as text, in the console's character set.
+std::wstring DecodeText(std::string_view bytes);
+
 #endif  // POBEG_CONSOLE_CONSOLE_H_

@@ -2,6 +2,7 @@
 #ifndef POBEG_CONSOLE_DEVICE_H_
 #define POBEG_CONSOLE_DEVICE_H_
 
+#include <string>
 #include <string_view>
 
 struct ConsoleDevice {
@@ -14,9 +15,24 @@ struct ConsoleDevice {
   virtual void Clear() = 0;
   // Waits for one key press that the game never sees.
   virtual void WaitForKey() = 0;
+  // True when the wait shows its own prompt line, as the Windows command
+  // processor's PAUSE does; otherwise the game writes one around it.
+  virtual bool WritesPausePrompt() const { return false; }
   // One decoded character, or -1 once the input has ended.
   virtual int ReadChar() = 0;
-  [[noreturn]] virtual void Exit() = 0;
+  // A whole command line through a line editor, when the device has one
+  // that can run now: fills |line|, or sets |ended| at the end of input,
+  // and returns true. False means: read it character by character.
+  virtual bool ReadEditedLine(std::wstring& line, bool& ended) {
+    (void)line;
+    (void)ended;
+    return false;
+  }
+  // One line on the error stream, apart from the game's own output.
+  virtual void WriteError(std::wstring_view line) = 0;
+  // Text from outside the game (the command line), in the console's set.
+  virtual std::wstring Decode(std::string_view bytes) = 0;
+  [[noreturn]] virtual void Exit(int status) = 0;
 };
 
 // Routes every console operation to |device| and forgets pending input.

@@ -8,6 +8,8 @@ void MemoryConsole::Reset(std::string input) {
   input_ = std::move(input);
   position_ = 0;
   output_.clear();
+  errors_.clear();
+  status_ = 0;
   pauses_ = 0;
   clears_ = 0;
   ended_ = false;
@@ -23,14 +25,24 @@ void MemoryConsole::Clear() {
 int MemoryConsole::ReadChar() {
   if (position_ >= input_.size()) return -1;
   wchar_t c;
-  position_ += Decode(Charset::kUtf8, input_.data() + position_,
-                      input_.size() - position_, true, c);
+  position_ += ::Decode(Charset::kUtf8, input_.data() + position_,
+                        input_.size() - position_, true, c);
   return c;
 }
 
-void MemoryConsole::Exit() {
+void MemoryConsole::WriteError(std::wstring_view line) {
+  errors_.append(line);
+  errors_.push_back(L'\n');
+}
+
+std::wstring MemoryConsole::Decode(std::string_view bytes) {
+  return DecodeAll(Charset::kUtf8, bytes);
+}
+
+void MemoryConsole::Exit(int status) {
   ended_ = true;
-  throw GameOver{};
+  status_ = status;
+  throw GameOver{status};
 }
 
 std::wstring MemoryConsole::TakeOutput() { return std::exchange(output_, {}); }

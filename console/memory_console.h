@@ -10,7 +10,9 @@
 #include "console/device.h"
 
 // Thrown where a real console would end the process.
-struct GameOver {};
+struct GameOver {
+  int status;
+};
 
 class MemoryConsole final : public ConsoleDevice {
  public:
@@ -23,13 +25,17 @@ class MemoryConsole final : public ConsoleDevice {
   void Clear() override;
   void WaitForKey() override { ++pauses_; }
   int ReadChar() override;
-  [[noreturn]] void Exit() override;
+  void WriteError(std::wstring_view line) override;
+  std::wstring Decode(std::string_view bytes) override;
+  [[noreturn]] void Exit(int status) override;
 
   // Takes what was written since the last call.
   std::wstring TakeOutput();
   int pauses() const { return pauses_; }
   int clears() const { return clears_; }
   bool ended() const { return ended_; }
+  int status() const { return status_; }
+  const std::wstring& errors() const { return errors_; }
   // Bytes of input not read yet.
   size_t unread() const { return input_.size() - position_; }
 
@@ -37,6 +43,8 @@ class MemoryConsole final : public ConsoleDevice {
   std::string input_;
   size_t position_ = 0;
   std::wstring output_;
+  std::wstring errors_;
+  int status_ = 0;
   int pauses_ = 0;
   int clears_ = 0;
   bool ended_ = false;

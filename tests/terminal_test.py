@@ -1,14 +1,24 @@
 """The game in a real (pseudo-)terminal, driven as a player would."""
 import os
+import signal
+import subprocess
 import sys
 import tempfile
-import time
 
 import pexpect
 
 PAUSE = "нажмите любую клавишу . . . "
 PROMPT = "Введи команду (help для справки)------> "
+MENU_END = "в) Сменить оружие.\r\n"
 REFUSED = "Такой команды нет."
+NOTHING_HERE = "Здесь этого нет."
+GUARD = "Тебя замечает обходящий коридор охранник."
+
+LEFT, RIGHT, UP = "\x1b[D", "\x1b[C", "\x1b[A"
+HOME, END, DELETE, BACKSPACE = "\x1b[H", "\x1b[F", "\x1b[3~", "\x7f"
+
+STTY = r"[0-9a-f]+(:[0-9a-f]+){20,}"
+ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm")
 
 
 def quiet(child, seconds=0.4):
@@ -20,58 +30,173 @@ def quiet(child, seconds=0.4):
     return False
 
 
-def main(binary):
-    workdir = tempfile.mkdtemp()
-    before = os.path.join(workdir, "before")
-    after = os.path.join(workdir, "after")
-    env = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm")
-    script = f'stty -g > {before}; "{binary}"; echo "status=$?"; stty -g > {after}'
-    child = pexpect.spawn("/bin/sh", ["-c", script], env=env,
-                          encoding="utf-8", timeout=5, dimensions=(40, 100))
+# Starts the game as a shell would, notes the terminal settings before and
+# after and how the game ended. The starter itself ignores the terminal's
+# signals so that it lives on to tell; the game gets them as usual.
+STARTER = r"""
+import signal, subprocess, sys
+binary, before, after = sys.argv[1:]
+for sig in (signal.SIGINT, signal.SIGQUIT):
+    signal.signal(sig, signal.SIG_IGN)
+def restore():
+    for sig in (signal.SIGINT, signal.SIGQUIT):
+        signal.signal(sig, signal.SIG_DFL)
+open(before, "wb").write(subprocess.check_output(["stty", "-g"]))
+status = subprocess.call([binary], preexec_fn=restore)
+print("status=%d" % (128 - status if status < 0 else status), flush=True)
+open(after, "wb").write(subprocess.check_output(["stty", "-g"]))
+"""
 
-    # The first pause waits for a key; a Cyrillic key is taken whole.
+
+class Game:
+    def __init__(self, binary):
+        self.dir = tempfile.mkdtemp()
+        self.before = os.path.join(self.dir, "before")
+        self.after = os.path.join(self.dir, "after")
+        self.child = pexpect.spawn(
+            sys.executable, ["-c", STARTER, binary, self.before, self.after],
+            env=ENV, encoding="utf-8", timeout=5, dimensions=(40, 100))
+
+    def finish(self, status):
+        self.child.expect_exact(f"status={status}")
+        self.child.expect(pexpect.EOF)
+        self.child.close()
+        with open(self.before) as b, open(self.after) as a:
+            assert b.read() == a.read(), "terminal settings changed"
+
+
+def win_opening(child, pause_keys, check_wait=False):
+    """Four punches win the opening battle; every pause gets the next of
+    |pause_keys|, none of which may reach the battle menu."""
     child.expect_exact("Сторвен готовится к бою.")
     child.expect_exact(PAUSE)
-    assert quiet(child), "the pause must wait"
-    child.send("ж")
-    child.expect_exact("Зомби-сокамерник: 10 ЕЗ")
-    child.expect_exact("в) Сменить оружие.\r\n")
-    assert quiet(child), "the battle must wait for its key"
-
-    # Four punches win the opening battle; the pauses take an arrow key,
-    # a letter, a space, Enter... none of which may reach the battle menu.
-    keys = ["\x1b[A", "q", " ", "\r", "д", "\x1b[B", "z", "1", "x", "y"]
+    if check_wait:
+        assert quiet(child), "the pause must wait"
+    child.send(pause_keys.pop(0))
+    child.expect_exact(MENU_END)
     seen = ""
     for _ in range(4):
         child.send("а\r")
         while True:
-            i = child.expect_exact([PAUSE, "в) Сменить оружие.\r\n", PROMPT])
+            i = child.expect_exact([PAUSE, MENU_END, PROMPT])
             seen += child.before
             if i != 0:
                 break
-            child.send(keys.pop(0))
+            child.send(pause_keys.pop(0))
         if i == 2:
             break
+    assert i == 2, "the opening battle did not end at the prompt"
     assert REFUSED not in seen, "a pause key reached the game"
     assert "Ты забрал с тела Зомби-сокамерника: заточка" in seen
 
-    # The prompt stands with the cursor right after it.
-    if i != 2:
-        child.expect_exact(PROMPT)
-    assert quiet(child), "the prompt must wait"
+
+def test_pauses_and_prompt(binary):
+    game = Game(binary)
+    child = game.child
+    # A Cyrillic key and escape sequences are taken whole by the pauses.
+    win_opening(child, ["ж", UP, "q", " ", "\r", "д", "\x1b[B", "z", "1"],
+                check_wait=True)
+    assert quiet(child), "the prompt must wait, the cursor after it"
     child.send("иди вперед\r")
-    child.expect_exact("Тебя замечает обходящий коридор охранник.")
+    child.expect_exact(GUARD)
     child.expect_exact(PAUSE)
     child.send("k")
     child.expect_exact("Охранник: 15 ЕЗ")
-    child.expect_exact("в) Сменить оружие.\r\n")
+    child.expect_exact(MENU_END)
     child.sendeof()  # end of input at a battle key ends the game
-    child.expect_exact("status=0")
-    child.expect(pexpect.EOF)
-    child.close()
-    with open(before) as b, open(after) as a:
-        assert b.read() == a.read(), "terminal settings changed"
-    print("terminal test passed")
+    game.finish(0)
+
+
+def test_line_editing_and_history(binary):
+    game = Game(binary)
+    child = game.child
+    win_opening(child, list("abcdefghij"))
+    child.send("посмотри ключ\r")
+    child.expect_exact(NOTHING_HERE)
+    child.expect_exact(PROMPT)
+    child.send(UP + "\r")  # the earlier line again
+    child.expect_exact("посмотри ключ")
+    child.expect_exact(NOTHING_HERE)
+    child.expect_exact(PROMPT)
+    # Only the edited line is a move: the typed one names no direction.
+    child.send("Xди впZерёдQ" + HOME + DELETE + "и" + END + BACKSPACE +
+               LEFT * 4 + BACKSPACE + RIGHT + "\r")
+    i = child.expect_exact([GUARD, "Не знаю я такого направления", PROMPT])
+    assert i == 0, "the edited line was not the one that ran"
+    child.expect_exact(PAUSE)
+    child.send("x")
+    child.expect_exact(MENU_END)
+    child.sendcontrol("c")
+    game.finish(130)
+
+
+def test_end_of_input_at_an_empty_prompt(binary):
+    game = Game(binary)
+    win_opening(game.child, list("abcdefghij"))
+    game.child.sendeof()
+    game.finish(0)
+
+
+def test_interrupt_inside_a_pause(binary):
+    game = Game(binary)
+    game.child.expect_exact(PAUSE)
+    assert quiet(game.child)
+    game.child.sendcontrol("c")
+    game.finish(130)
+
+
+def test_interrupt_at_the_prompt(binary):
+    game = Game(binary)
+    win_opening(game.child, list("abcdefghij"))
+    game.child.send("иди")  # a half-typed line
+    game.child.sendcontrol("c")
+    game.finish(130)
+
+
+def test_terminate_and_hang_up(binary):
+    for sig in (signal.SIGTERM, signal.SIGHUP):
+        game = Game(binary)
+        game.child.expect_exact(PAUSE)
+        pid = int(subprocess.check_output(
+            ["pgrep", "-n", "-f", f"^{binary}$"]).split()[0])
+        os.kill(pid, sig)
+        game.finish(128 + sig)
+
+
+def test_suspend_inside_a_pause(binary):
+    shell = pexpect.spawn("bash", ["--norc", "--noprofile", "-i"], env=dict(
+        ENV, PS1="$ "), encoding="utf-8", timeout=5, dimensions=(40, 100))
+    shell.expect_exact("$ ")
+    shell.sendline("stty -g")
+    shell.expect(STTY)
+    before = shell.match.group(0)
+    shell.sendline(binary)
+    shell.expect_exact(PAUSE)
+    shell.sendcontrol("z")
+    shell.expect("Stopped")
+    shell.expect_exact("$ ")
+    shell.sendline("stty -g")
+    shell.expect(STTY)
+    assert shell.match.group(0) == before, "suspended with the terminal changed"
+    shell.expect_exact("$ ")
+    shell.sendline("fg")
+    shell.expect_exact(binary + "\r\n")  # what bash says it continues
+    assert quiet(shell, 0.6), "after fg the pause must still wait"
+    shell.send("q")
+    shell.expect_exact(MENU_END)
+    assert "q" not in shell.before, "the key was echoed"
+    shell.sendeof()
+    shell.expect_exact("$ ")
+    shell.sendline("exit")
+    shell.expect(pexpect.EOF)
+
+
+def main(binary):
+    binary = os.path.abspath(binary)
+    for name, test in list(globals().items()):
+        if name.startswith("test_"):
+            test(binary)
+            print("ok  ", name)
 
 
 if __name__ == "__main__":
