@@ -5,20 +5,12 @@ import subprocess
 import sys
 import time
 
-# The plan as it stands on the screen.
-PLAN = [
-    "         +-------------------------------------------+",
-    "         |                                           |",
-    "         +---  ---+--------+                         |",
-    "         |        |        |========+-------+        |",
-    "         |        |        |========|       |        |",
-    "+--------------------------+        |       |        |",
-    "|                                   |       |        |",
-    "+------------__-------  ---+---  ---+       +---  ---+",
-    "         |        |        |        |                 ",
-    "         |        |        |        |                 ",
-    "         +--------+--------+--------+                 ",
-]
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "e2e"))
+sys.dont_write_bytecode = True
+
+from model import DRAWN_PLAN as PLAN  # noqa: E402  the plan on the screen
+
 MARKER_LINE, MARKER_COLUMN = 9, 20  # the hero's cell, columns from 1
 
 
