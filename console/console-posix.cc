@@ -10,9 +10,11 @@
 #include <climits>
 #include <clocale>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "console/codec.h"
 #include "console/console.h"
@@ -98,12 +100,12 @@ int ContinuationBytes(unsigned char lead) {
 class PosixConsole final : public ConsoleDevice {
  public:
   void Open(Charset charset, bool outputTerminal, bool smartTerminal,
-            bool inputTerminal) {
+            bool inputTerminal, bool editing) {
     charset_ = charset;
     outputTerminal_ = outputTerminal;
     smartTerminal_ = smartTerminal;
     inputTerminal_ = inputTerminal;
-    editing_ = inputTerminal && outputTerminal && HaveLineEditor();
+    editing_ = editing;
   }
 
   void Write(std::wstring_view text) override {
@@ -111,7 +113,7 @@ class PosixConsole final : public ConsoleDevice {
     if (out_.size() >= kOutputLimit) FlushAll();
   }
 
-  void FlushLine() override {
+  void FlushToScreen() override {
     if (outputTerminal_) FlushAll();
   }
 
@@ -124,11 +126,12 @@ class PosixConsole final : public ConsoleDevice {
 
   void Clear() override {
     Write(smartTerminal_ ? L"\033[H\033[2J" : L"\f");
-    FlushLine();
+    FlushToScreen();
   }
 
   void WaitForKey() override {
     if (!inputTerminal_) return;
+    FlushAll();
     if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
     keyTerminal = savedTerminal;
     keyTerminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -166,6 +169,9 @@ class PosixConsole final : public ConsoleDevice {
         return -1;
       }
       if (inEnded_) continue;
+      // About to wait for input: whoever drives the game must see all of
+      // its answer first.
+      FlushAll();
       std::memmove(in_, in_ + inPos_, inLen_ - inPos_);
       inLen_ -= inPos_;
       inPos_ = 0;
@@ -238,10 +244,39 @@ class PosixConsole final : public ConsoleDevice {
 
 PosixConsole posixConsole;
 
+// The name of the locale the environment asks for, as setlocale reads it.
+std::string_view LocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "";
+}
+
+// "ru_RU.UTF-8", "C.utf8@euro" and the like.
+bool NamesUtf8(std::string_view name) {
+  size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view codeset = name.substr(dot + 1, name.find('@') - dot - 1);
+  std::string lower;
+  for (char c : codeset) {
+    if (c != '-') lower.push_back(static_cast<char>(std::tolower(c)));
+  }
+  return lower == "utf8";
+}
+
 // The locale's own set when it can hold Russian, else UTF-8, so that a bare
-// C locale still shows and reads Cyrillic.
-Charset ChooseCharset() {
-  if (std::setlocale(LC_ALL, "") == nullptr) std::setlocale(LC_ALL, "C");
+// C locale still shows and reads Cyrillic. Only the character set matters to
+// the game: it formats its numbers itself and sorts nothing. A UTF-8 or C
+// locale needs nothing of the C library (the game has its own UTF-8), so the
+// locale is only loaded for other sets, or later for the line editor.
+Charset ChooseCharset(bool& loaded, bool& fallback) {
+  std::string_view name = LocaleName();
+  loaded = false;
+  fallback = name.empty() || name == "C" || name == "POSIX";
+  if (fallback || NamesUtf8(name)) return Charset::kUtf8;
+  loaded = true;
+  if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C");
   const char* codeset = nl_langinfo(CODESET);
   if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) {
     return Charset::kUtf8;
@@ -249,8 +284,7 @@ Charset ChooseCharset() {
   char bytes[MB_LEN_MAX];
   std::mbstate_t state{};
   if (std::wcrtomb(bytes, L'Ж', &state) == static_cast<size_t>(-1)) {
-    // The line editor counts characters by the locale: give it UTF-8 too.
-    std::setlocale(LC_CTYPE, "C.UTF-8");
+    fallback = true;
     return Charset::kUtf8;
   }
   return Charset::kLocale;
@@ -265,10 +299,19 @@ bool SmartTerminal() {
 }  // namespace
 
 void OpenConsole() {
-  Charset charset = ChooseCharset();
+  bool loaded, fallback;
+  Charset charset = ChooseCharset(loaded, fallback);
   bool inputTerminal = isatty(STDIN_FILENO);
+  bool outputTerminal = isatty(STDOUT_FILENO);
   if (inputTerminal) CatchSignals();
-  posixConsole.Open(charset, isatty(STDOUT_FILENO), SmartTerminal(),
-                    inputTerminal);
+  bool editing = inputTerminal && outputTerminal && OpenLineEditor();
+  if (editing && !loaded) {
+    // The line editor counts characters by the locale: give it UTF-8 too.
+    if (fallback || std::setlocale(LC_CTYPE, "") == nullptr) {
+      std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
+  }
+  posixConsole.Open(charset, outputTerminal, SmartTerminal(), inputTerminal,
+                    editing);
   UseConsoleDevice(&posixConsole);
 }

@@ -43,7 +43,7 @@ int NextChar() {
 
 // Reads one character that must be there: the game ends if input has ended.
 int NeedChar() {
-  device->FlushAll();
+  device->FlushToScreen();
   int c = NextChar();
   if (c < 0) EndOfInput();
   return c;
@@ -93,22 +93,18 @@ void WriteText(std::wstring_view text) { device->Write(text); }
 void WriteLine(std::wstring_view text) {
   device->Write(text);
   device->Write(L"\n");
-  device->FlushLine();
+  device->FlushToScreen();
 }
 
-void ClearScreen() {
-  device->FlushAll();
-  device->Clear();
-}
+void ClearScreen() { device->Clear(); }
 
 void Pause() {
   bool ownPrompt = !device->WritesPausePrompt();
   if (ownPrompt) device->Write(kPausePrompt);
-  device->FlushAll();
   device->WaitForKey();
   if (ownPrompt) {
     device->Write(L"\n");
-    device->FlushLine();
+    device->FlushToScreen();
   }
 }
 

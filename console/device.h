@@ -8,12 +8,16 @@
 struct ConsoleDevice {
   virtual ~ConsoleDevice() = default;
   virtual void Write(std::wstring_view text) = 0;
-  // A line is complete; a terminal wants to see it now.
-  virtual void FlushLine() = 0;
-  // Everything written must be out, e.g. before a read.
+  // What is written should be on the screen now, e.g. a finished line or a
+  // prompt before a read. Output to a file or pipe may wait until the device
+  // really has to wait for input, or the game ends.
+  virtual void FlushToScreen() = 0;
+  // Everything written must be out now.
   virtual void FlushAll() = 0;
+  // Empties the screen after all that was written before.
   virtual void Clear() = 0;
-  // Waits for one key press that the game never sees.
+  // Waits for one key press that the game never sees, after putting all
+  // that was written on the screen.
   virtual void WaitForKey() = 0;
   // True when the wait shows its own prompt line, as the Windows command
   // processor's PAUSE does; otherwise the game writes one around it.

@@ -1,6 +1,6 @@
 // A build without a line editor: lines come as the terminal delivers them.
 #include "console/line_editor.h"
 
-bool HaveLineEditor() { return false; }
+bool OpenLineEditor() { return false; }
 
 bool EditLine(const std::string&, std::string&) { return false; }

@@ -4,8 +4,9 @@
 
 #include <string>
 
-// Whether this build has an editor at all.
-bool HaveLineEditor();
+// Makes the editor ready; false when this build or this system has none.
+// Only called when the game runs at a terminal.
+bool OpenLineEditor();
 
 // Reads one line after |prompt|, both in the console's bytes, and keeps it
 // for recall. False at the end of input.

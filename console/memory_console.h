@@ -20,7 +20,7 @@ class MemoryConsole final : public ConsoleDevice {
   void Reset(std::string input);
 
   void Write(std::wstring_view text) override;
-  void FlushLine() override {}
+  void FlushToScreen() override {}
   void FlushAll() override {}
   void Clear() override;
   void WaitForKey() override { ++pauses_; }
