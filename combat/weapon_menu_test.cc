@@ -73,11 +73,23 @@ TEST_F(WeaponMenuTest, TheWeaponTakenIsTheVeryRecordInTheSlot) {
 }
 
 TEST_F(WeaponMenuTest, EndOfInputInTheMenuEndsTheGame) {
-  for (const char* input : {"", "  \n", "x", "-"}) {
-    SCOPED_TRACE(input);
-    EXPECT_TRUE(Run(input, [] { ChooseWeapon(*Hero); }));
-    std::wstring out = Output();
-    EXPECT_EQ(out.back(), L'\n');
+  const std::wstring refused = L"Такого вооружения у тебя нет.\n";
+  struct Case {
+    const char* input;
+    std::wstring end;  // after the list: the last words, then one line feed
+  };
+  const Case cases[] = {
+      {"", L"\n"},
+      {"  \n\t", L"\n"},
+      {"x", refused + L"\n"},  // while the rest of the line is discarded
+      {"-", refused + L"\n"},
+      {"2", L"Теперь ты вооружён: парабеллум\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_TRUE(Run(c.input, [] { ChooseWeapon(*Hero); }));
+    EXPECT_EQ(Output(), kList + c.end);
+    EXPECT_EQ(console_.status(), 0);
   }
 }
 

@@ -139,18 +139,7 @@ class PosixConsole final : public ConsoleDevice {
     keyTerminal.c_cc[VTIME] = 0;
     terminalChanged = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal);
-    unsigned char key[64];
-    if (ReadKeyByte(key)) {
-      int rest = charset_ == Charset::kUtf8 ? ContinuationBytes(key[0]) : 0;
-      while (rest-- > 0 && ReadKeyByte(key)) {
-      }
-      // The rest of an escape sequence (arrows, function keys) comes at
-      // once; a key typed by hand does not.
-      int wait = key[0] == 0x1B ? 50 : 0;
-      while (Readable(STDIN_FILENO, wait) &&
-             read(STDIN_FILENO, key, sizeof key) > 0) {
-      }
-    }
+    ConsumeKey();
     tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
     terminalChanged = 0;
   }
@@ -220,6 +209,34 @@ class PosixConsole final : public ConsoleDevice {
 
  private:
   static constexpr size_t kOutputLimit = 1 << 16;
+
+  // Reads one key press whole: every byte of a letter, every byte of the
+  // escape sequence of an arrow or function key. What was typed after it
+  // stays for the game.
+  void ConsumeKey() {
+    unsigned char byte;
+    if (!ReadKeyByte(&byte)) return;
+    if (byte != 0x1B) {
+      int rest = charset_ == Charset::kUtf8 ? ContinuationBytes(byte) : 0;
+      while (rest-- > 0 && ReadKeyByte(&byte)) {
+      }
+      return;
+    }
+    // The rest of a sequence comes at once; Escape alone comes alone.
+    if (!Readable(STDIN_FILENO, 50) || !ReadKeyByte(&byte)) return;
+    if (byte == '[') {
+      // Parameters and intermediates, up to the final byte.
+      while (ReadKeyByte(&byte) && (byte < 0x40 || byte > 0x7E)) {
+      }
+    } else if (byte == 'O') {
+      ReadKeyByte(&byte);
+    } else {
+      // Alt with a key: that key, whole.
+      int rest = charset_ == Charset::kUtf8 ? ContinuationBytes(byte) : 0;
+      while (rest-- > 0 && ReadKeyByte(&byte)) {
+      }
+    }
+  }
 
   static bool ReadKeyByte(unsigned char* byte) {
     for (;;) {

@@ -16,6 +16,7 @@ import run  # noqa: E402
 LOCALES = [
     ("KOI8-R", "koi8_r", "Камера ?1"),  # KOI8-R has no numero sign
     ("CP1251", "cp1251", "Камера №1"),
+    ("IBM866", "cp866", "Камера №1"),
 ]
 
 

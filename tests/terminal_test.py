@@ -17,6 +17,7 @@ GUARD = "Тебя замечает обходящий коридор охран�
 LEFT, RIGHT, UP = "\x1b[D", "\x1b[C", "\x1b[A"
 HOME, END, DELETE, BACKSPACE = "\x1b[H", "\x1b[F", "\x1b[3~", "\x7f"
 
+TIMEOUT = 15  # generous: CI machines can be slow
 STTY = r"[0-9a-f]+(:[0-9a-f]+){20,}"
 ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm")
 
@@ -49,20 +50,24 @@ open(after, "wb").write(subprocess.check_output(["stty", "-g"]))
 
 
 class Game:
-    def __init__(self, binary):
+    def __init__(self, binary, term="xterm"):
         self.dir = tempfile.mkdtemp()
         self.before = os.path.join(self.dir, "before")
         self.after = os.path.join(self.dir, "after")
         self.child = pexpect.spawn(
             sys.executable, ["-c", STARTER, binary, self.before, self.after],
-            env=ENV, encoding="utf-8", timeout=5, dimensions=(40, 100))
+            env=dict(ENV, TERM=term), encoding="utf-8", timeout=TIMEOUT,
+            dimensions=(40, 100))
 
     def finish(self, status):
+        """Checks how the game ended; returns its last output."""
         self.child.expect_exact(f"status={status}")
+        last = self.child.before
         self.child.expect(pexpect.EOF)
         self.child.close()
         with open(self.before) as b, open(self.after) as a:
             assert b.read() == a.read(), "terminal settings changed"
+        return last
 
 
 def win_opening(child, pause_keys, check_wait=False):
@@ -134,6 +139,31 @@ def test_end_of_input_at_an_empty_prompt(binary):
     game = Game(binary)
     win_opening(game.child, list("abcdefghij"))
     game.child.sendeof()
+    assert "\n" in game.finish(0), "no line feed after the prompt"
+
+
+def test_screen_clears(binary):
+    for term, clear in (("xterm", "\x1b[H\x1b[2J"), ("dumb", "\f")):
+        game = Game(binary, term)
+        game.child.expect_exact(clear + "\t +---")  # the first view
+        game.child.expect_exact(PAUSE)
+        game.child.send("x")
+        game.child.expect_exact("\r\n" + clear + "Сторвен: 60 ЕЗ")
+        game.child.sendeof()
+        game.finish(0)
+
+
+def test_what_is_typed_after_a_pause_key_reaches_the_game(binary):
+    game = Game(binary)
+    child = game.child
+    child.expect_exact(PAUSE)
+    child.send("xа\r")  # the key, and at once the battle's first choice
+    child.expect_exact("Сторвен бьёт Зомби-сокамерника кулаком")
+    child.expect_exact(PAUSE)
+    child.send("y")
+    child.expect_exact("Зомби-сокамерник: 7 ЕЗ")
+    child.expect_exact(MENU_END)
+    child.sendeof()
     game.finish(0)
 
 
@@ -165,7 +195,7 @@ def test_terminate_and_hang_up(binary):
 
 def test_suspend_inside_a_pause(binary):
     shell = pexpect.spawn("bash", ["--norc", "--noprofile", "-i"], env=dict(
-        ENV, PS1="$ "), encoding="utf-8", timeout=5, dimensions=(40, 100))
+        ENV, PS1="$ "), encoding="utf-8", timeout=TIMEOUT, dimensions=(40, 100))
     shell.expect_exact("$ ")
     shell.sendline("stty -g")
     shell.expect(STTY)

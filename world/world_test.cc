@@ -74,15 +74,41 @@ TEST_F(WorldTest, FightersAsBuilt) {
     EXPECT_EQ(c.fighter->room, c.room);
     for (Item* item : c.fighter->inventory) EXPECT_EQ(item, nullptr);
   }
-  EXPECT_EQ(Hero->battleIntro, L"Сторвен готовится к бою.");
-  EXPECT_EQ(Hero->deathText,
-            L"Не выдержав ранений, Сторвен, захлёбываясь кровью, падает на пол.");
-  EXPECT_EQ(PatrolGuard->battleIntro,
-            L"Тебя замечает обходящий коридор охранник. Он кричит: \"Halt,\n"
-            L"Haeftling!\" и хватается за кобуру.");
-  EXPECT_EQ(DoorGuard->deathText,
-            L"Охранник хрипит и падает на тебя. Ты отталкиваешь его от себя, "
-            L"ожидая подвоха.\nНоникакого подвоха нет - враг уже мёртв.");
+}
+
+TEST_F(WorldTest, FightersTexts) {
+  struct Case {
+    Fighter* fighter;
+    const wchar_t* battleIntro;
+    const wchar_t* deathText;
+  };
+  const Case cases[] = {
+      {ZombieCellmate,
+       L"Зомби издаёт рёв и бросается на тебя, вытянув вперёд руки.",
+       L"Мощный удар отбрасывает зомби к стене и он, кашляя кровью, сползает "
+       L"на пол. Он\nбольше не шевелится."},
+      {PatrolGuard,
+       L"Тебя замечает обходящий коридор охранник. Он кричит: \"Halt,\n"
+       L"Haeftling!\" и хватается за кобуру.",
+       L"Охранник падает ничком, дёргается несколько раз в предсмертных "
+       L"судорогах\nи замирает навсегда."},
+      {SleepingGuard,
+       L"Прикорнувший на стуле охранник вскидывается, услышав твои шаги. Он\n"
+       L"сразу же выхватывает пистолет.",
+       L"Охранник падает на спину, раскинув руки. Из его рта вытаекает "
+       L"струйка крови."},
+      {DoorGuard,
+       L"Охранник, стоящий у двери, на мгновение теряется, увидев тебя, но\n"
+       L"затем с криком бросается в атаку.",
+       L"Охранник хрипит и падает на тебя. Ты отталкиваешь его от себя, "
+       L"ожидая подвоха.\nНоникакого подвоха нет - враг уже мёртв."},
+      {Hero, L"Сторвен готовится к бою.",
+       L"Не выдержав ранений, Сторвен, захлёбываясь кровью, падает на пол."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.fighter->battleIntro, c.battleIntro);
+    EXPECT_EQ(c.fighter->deathText, c.deathText);
+  }
 }
 
 TEST_F(WorldTest, RoomsAsBuilt) {
