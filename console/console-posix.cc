@@ -109,8 +109,19 @@ class PosixConsole final : public ConsoleDevice {
   }
 
   void Write(std::wstring_view text) override {
-    Encode(charset_, text, out_);
-    if (out_.size() >= kOutputLimit) FlushAll();
+    // Encoded straight into the buffer, in pieces that surely fit.
+    size_t most = MaxBytesPerChar(charset_);
+    while (!text.empty()) {
+      size_t room = (sizeof out_ - outLength_) / most;
+      if (room == 0) {
+        FlushAll();
+        continue;
+      }
+      std::wstring_view part = text.substr(0, room);
+      outLength_ = static_cast<size_t>(
+          EncodeTo(charset_, part, out_ + outLength_) - out_);
+      text.remove_prefix(part.size());
+    }
   }
 
   void FlushToScreen() override {
@@ -120,8 +131,8 @@ class PosixConsole final : public ConsoleDevice {
   void FlushAll() override {
     // Nobody reads any more: playing on would only spin on the input.
     // Other write errors are ignored and the game goes on.
-    if (!WriteAll(STDOUT_FILENO, out_)) std::_Exit(0);
-    out_.clear();
+    if (!WriteAll(STDOUT_FILENO, {out_, outLength_})) std::_Exit(0);
+    outLength_ = 0;
   }
 
   void Clear() override {
@@ -179,10 +190,11 @@ class PosixConsole final : public ConsoleDevice {
     // Bytes already read belong to the next line: they come first.
     if (!editing_ || inPos_ < inLen_ || inEnded_) return false;
     // The prompt is handed to the editor, which redraws it with the line.
-    size_t cut = out_.rfind('\n');
-    cut = cut == std::string::npos ? 0 : cut + 1;
-    std::string prompt = out_.substr(cut);
-    out_.resize(cut);
+    std::string_view written(out_, outLength_);
+    size_t cut = written.rfind('\n');
+    cut = cut == std::string_view::npos ? 0 : cut + 1;
+    std::string prompt(written.substr(cut));
+    outLength_ = cut;
     FlushAll();
     std::string bytes;
     if (EditLine(prompt, bytes)) {
@@ -208,7 +220,6 @@ class PosixConsole final : public ConsoleDevice {
   void Exit(int status) override { std::exit(status); }
 
  private:
-  static constexpr size_t kOutputLimit = 1 << 16;
 
   // Reads one key press whole: every byte of a letter, every byte of the
   // escape sequence of an arrow or function key. What was typed after it
@@ -252,7 +263,8 @@ class PosixConsole final : public ConsoleDevice {
   bool smartTerminal_ = false;
   bool inputTerminal_ = false;
   bool editing_ = false;
-  std::string out_;
+  char out_[1 << 16];
+  size_t outLength_ = 0;
   char in_[1 << 16];
   size_t inPos_ = 0;
   size_t inLen_ = 0;

@@ -4,6 +4,8 @@
 #include "explore/room_view.h"
 #include "world/world.h"
 
+using namespace std::literals;
+
 namespace {
 
 const wchar_t kHelp[] =
@@ -21,10 +23,27 @@ const wchar_t kHelp[] =
 
 }  // namespace
 
+namespace {
+
+// A plain scan: lines and words are short, and a scan costs less here than
+// the library's search with its calls.
+bool Contains(std::wstring_view line, std::wstring_view word) {
+  if (word.size() > line.size()) return false;
+  const size_t last = line.size() - word.size();
+  for (size_t at = 0; at <= last; ++at) {
+    size_t i = 0;
+    while (i < word.size() && line[at + i] == word[i]) ++i;
+    if (i == word.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ContainsAny(std::wstring_view line,
                  std::span<const std::wstring_view> words) {
   for (std::wstring_view word : words) {
-    if (line.find(word) != std::wstring_view::npos) return true;
+    if (Contains(line, word)) return true;
   }
   return false;
 }
@@ -41,27 +60,27 @@ void RunCommandLoop() {
 
 void DispatchCommand(std::wstring line) {
   bool handled = false;
-  if (ContainsAny(line, {L"возьми", L"подбери"})) {
+  if (ContainsAny(line, {L"возьми"sv, L"подбери"sv})) {
     TakeCommand(line);
     handled = true;
   }
-  if (ContainsAny(line, {L"брось", L"выброси"})) {
+  if (ContainsAny(line, {L"брось"sv, L"выброси"sv})) {
     DropCommand(line);
     handled = true;
   }
-  if (ContainsAny(line, {L"посмотри", L"погляди"})) {
+  if (ContainsAny(line, {L"посмотри"sv, L"погляди"sv})) {
     LookCommand(line);
     handled = true;
   }
-  if (ContainsAny(line, {L"иди"})) {
+  if (ContainsAny(line, {L"иди"sv})) {
     GoCommand(line);
     handled = true;
   }
-  if (ContainsAny(line, {L"help", L"помощь", L"справка"})) {
+  if (ContainsAny(line, {L"help"sv, L"помощь"sv, L"справка"sv})) {
     HelpCommand(line);
     handled = true;
   }
-  if (ContainsAny(line, {L"выход", L"выйди"})) EndGame();
+  if (ContainsAny(line, {L"выход"sv, L"выйди"sv})) EndGame();
   if (!handled) {
     ShowRoom(*Hero);
     PrintLine(L"Не могу понять команду. Перефразируй её.");
