@@ -4,8 +4,9 @@
 Plays a long scripted session through the built game with its output going
 to a file, and next to it runs the cheapest programs that could write the
 same bytes: one that does one write() per line (what a game that flushes
-every line could at best do) and cat (what buffered output could at best
-do). Start-up is measured with empty input against an empty C++ program.
+every line could at best do) and cat fed through a pipe (what buffered
+output could at best do; from a file, cat has the kernel copy the bytes
+without touching them). Start-up is measured with empty input against an empty C++ program.
 Reports medians of wall time, CPU time and peak resident memory, and
 whether the targets are met. Times never fail the run: only a session that
 did not play as scripted does, or a floor that did not write the same bytes.
@@ -66,6 +67,7 @@ MEASURE_C = r"""
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -74,10 +76,33 @@ MEASURE_C = r"""
 int main(int argc, char **argv) {
   if (argc < 5) return 2;
   int count = atoi(argv[1]);
+  /* "pipe:FILE" feeds FILE through a pipe, so that the program must read
+     and write every byte itself: cat would otherwise have the kernel copy
+     file to file without the bytes ever passing through it. */
+  int piped = strncmp(argv[2], "pipe:", 5) == 0;
+  const char *input = piped ? argv[2] + 5 : argv[2];
   for (int i = 0; i < count; ++i) {
-    int in = open(argv[2], O_RDONLY);
+    int in = open(input, O_RDONLY);
     int out = open(argv[3], O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0) return 2;
+    pid_t feeder = -1;
+    if (piped) {
+      int ends[2];
+      if (pipe(ends) != 0) return 2;
+      feeder = fork();
+      if (feeder == 0) {
+        static char chunk[1 << 16];
+        ssize_t n;
+        close(ends[0]);
+        while ((n = read(in, chunk, sizeof chunk)) > 0) {
+          if (write(ends[1], chunk, (size_t)n) != n) _exit(1);
+        }
+        _exit(0);
+      }
+      close(ends[1]);
+      close(in);
+      in = ends[0];
+    }
     struct timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
     pid_t pid = fork();
@@ -93,6 +118,7 @@ int main(int argc, char **argv) {
     struct rusage usage;
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return 2;
     clock_gettime(CLOCK_MONOTONIC, &end);
+    if (feeder > 0) waitpid(feeder, NULL, 0);
     close(in);
     close(out);
     long long wall = (end.tv_sec - start.tv_sec) * 1000000000LL +
@@ -290,8 +316,9 @@ def main():
         for _ in range(args.runs):
             for name, command in (("game", [game]),
                                   ("lines", [lines_floor, reference]),
-                                  ("cat", [cat, reference])):
-                runs[name] += Measure(measure, 1, script, out, command)
+                                  ("cat", [cat])):
+                source = f"pipe:{reference}" if name == "cat" else script
+                runs[name] += Measure(measure, 1, source, out, command)
                 if out.read_bytes() != transcript:
                     sys.exit(f"{command[0]} did not write the session's bytes")
 

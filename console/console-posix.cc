@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <clocale>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "console/console.h"
 #include "console/device.h"
 #include "console/line_editor.h"
+#include "console/text_cache.h"
 
 namespace {
 
@@ -109,6 +111,17 @@ class PosixConsole final : public ConsoleDevice {
   }
 
   void Write(std::wstring_view text) override {
+    if (text.size() >= TextCache::kShortest) {
+      const std::string* bytes = cache_.Find(text);
+      if (bytes == nullptr) {
+        std::string encoded;
+        Encode(charset_, text, encoded);
+        cache_.Add(text, std::move(encoded));
+        bytes = cache_.Find(text);
+      }
+      WriteBytes(*bytes);
+      return;
+    }
     // Encoded straight into the buffer, in pieces that surely fit.
     size_t most = MaxBytesPerChar(charset_);
     while (!text.empty()) {
@@ -126,6 +139,16 @@ class PosixConsole final : public ConsoleDevice {
 
   void FlushToScreen() override {
     if (outputTerminal_) FlushAll();
+  }
+
+  void WriteBytes(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (outLength_ == sizeof out_) FlushAll();
+      size_t part = std::min(bytes.size(), sizeof out_ - outLength_);
+      std::memcpy(out_ + outLength_, bytes.data(), part);
+      outLength_ += part;
+      bytes.remove_prefix(part);
+    }
   }
 
   void FlushAll() override {
@@ -263,6 +286,7 @@ class PosixConsole final : public ConsoleDevice {
   bool smartTerminal_ = false;
   bool inputTerminal_ = false;
   bool editing_ = false;
+  TextCache cache_;
   char out_[1 << 16];
   size_t outLength_ = 0;
   char in_[1 << 16];
