@@ -25,9 +25,10 @@ const wchar_t kHelp[] =
 
 namespace {
 
-// A plain scan: lines and words are short, and a scan costs less here than
-// the library's search with its calls.
+// A plain scan for the short lines players type, where it costs less than
+// the library's search with its calls; the library's for long ones.
 bool Contains(std::wstring_view line, std::wstring_view word) {
+  if (line.size() > 64) return line.find(word) != std::wstring_view::npos;
   if (word.size() > line.size()) return false;
   const size_t last = line.size() - word.size();
   for (size_t at = 0; at <= last; ++at) {
