@@ -313,7 +313,9 @@ bool NamesUtf8(std::string_view name) {
   std::string_view codeset = name.substr(dot + 1, name.find('@') - dot - 1);
   std::string lower;
   for (char c : codeset) {
-    if (c != '-') lower.push_back(static_cast<char>(std::tolower(c)));
+    if (c != '-') {
+      lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    }
   }
   return lower == "utf8";
 }
