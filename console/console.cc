@@ -119,7 +119,7 @@ std::wstring ReadCommandLine() {
   }
   int c = NeedChar();
   while (c >= 0 && c != L'\n') {
-    line.push_back(static_cast<wchar_t>(c));
+    if (line.size() < kLongestLine) line.push_back(static_cast<wchar_t>(c));
     c = NextChar();
   }
   return line;

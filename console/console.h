@@ -49,6 +49,9 @@ void Pause();
 
 // Every read below first puts all pending output on the screen. When the
 // input has ended with nothing read, the game writes a line feed and ends.
+// A command line keeps at most kLongestLine characters; the rest of it is
+// read and dropped, so that an endless line cannot eat all memory.
+inline constexpr size_t kLongestLine = size_t{1} << 24;
 std::wstring ReadCommandLine();
 wchar_t ReadMenuKey();
 void SkipOneChar();

@@ -55,6 +55,14 @@ TEST_F(ConsoleTest, CommandLinesComeWithoutTheirLineFeed) {
   EXPECT_EQ(console_.TakeOutput(), L"\n");
 }
 
+TEST_F(ConsoleTest, AnOverlongLineIsCutAndTheRestOfItDropped) {
+  Feed(std::string(kLongestLine - 1, 'x') + "иди\nа");
+  std::wstring line = ReadCommandLine();
+  EXPECT_EQ(line.size(), kLongestLine);
+  EXPECT_EQ(line.substr(line.size() - 2), L"xи");
+  EXPECT_EQ(ReadMenuKey(), L'а');  // the next read starts on the next line
+}
+
 TEST_F(ConsoleTest, CarriageReturnBeforeLineFeedIsDropped) {
   Feed("иди\r\nа\r\nx\ry\r\r\n3\r\n");
   EXPECT_EQ(ReadCommandLine(), L"иди");

@@ -1,0 +1,271 @@
+#!/usr/bin/env python3
+"""Bad input through the built game: it answers and goes on, or ends
+cleanly, with exit status 0 and nothing on standard error.
+
+Usage: python3 bad_input_test.py PATH_TO_POBEG
+
+Every case feeds its bytes through a pipe, under LC_ALL=C.UTF-8 and LC_ALL=C
+(both read UTF-8), and compares the whole of standard output with the model
+of tests/e2e.  A case whose input is too long for the model names a short
+input that must give the very same bytes: the game never writes back what it
+reads, so a line of five megabytes that holds "иди назад" answers exactly as
+"иди назад" does.
+
+A bad byte sequence decodes to U+FFFD, one per maximal invalid subpart (the
+console's decoder and Python's agree on this), and U+FFFD matches no command
+word and no menu key.  Each case also states what its transcript must show
+(an unrecognised command, a refused key, a battle won ...); those facts are
+checked on the expected transcript first, so a case that stops testing what
+its name says fails instead of passing quietly.  At a battle key the number
+of characters a sequence decodes to is visible: each character is a key or
+the character skipped after one.
+"""
+
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.dont_write_bytecode = True   # keep the source tree clean
+
+import model  # noqa: E402
+import run  # noqa: E402
+
+PROMPT_END = model.PROMPT + "\n"
+NOT_UNDERSTOOD = model.NOT_UNDERSTOOD + "\n"
+REFUSED = "Такой команды нет.\n"
+NO_WEAPON = "Такого вооружения у тебя нет.\n"
+EMPTY_SLOT = "Этот слот пока пуст.\n"
+WON = "Ты выиграл бой.\n"
+NO_WAY = "Дальше некуда идти.\n"
+NO_DIRECTION = "Не знаю я такого направления для ходьбы.\n"
+NOT_HERE = "Здесь этого нет.\n"
+KICKED = "Зомби-сокамерника ногой"        # a kick, landed or blocked
+MENU_END = "в) Сменить оружие.\n\n"
+# The cell after the opening battle, as every answer there draws it first.
+CELL = ("\f" + model.picture_of("HeroCell") + "\nКамера.\n"
+        "Здесь ты гнил последние три недели.\nЗдесь лежит труп: Зомби-сокамерник\n")
+PAUSE_END = model.PAUSE_PROMPT + "\n\n"
+
+WIN = run.u(run.OPENING_WIN)
+PUNCHES = run.u(run.PUNCH * 4)
+BACK = run.u("иди назад\n")            # no way south from the cell
+MB = 1 << 20
+
+# Sequences and the number of characters each decodes to.
+SEQUENCES = [
+    ("stray_continuation", b"\x80", 1),
+    ("two_stray_continuations", b"\x80\xbf", 2),
+    ("two_byte_lead_cut_short", b"\xd0", 1),        # the key after it stays whole
+    ("three_byte_sequence_cut_short", b"\xe2\x82", 1),
+    ("four_byte_sequence_cut_short", b"\xf0\x9f\x98", 1),
+    ("overlong_two_bytes", b"\xc0\xaf", 2),
+    ("overlong_three_bytes", b"\xe0\x80\xaf", 3),
+    ("overlong_four_bytes", b"\xf0\x80\x80\xaf", 4),
+    ("high_surrogate", b"\xed\xa0\x80", 3),
+    ("low_surrogate", b"\xed\xbf\xbf", 3),
+    ("above_u10ffff", b"\xf4\x90\x80\x80", 4),
+    ("lead_byte_f5", b"\xf5\x80\x80\x80", 4),
+    ("byte_fe", b"\xfe", 1),
+    ("byte_ff", b"\xff", 1),
+    ("bytes_fe_ff", b"\xfe\xff", 2),
+    ("bad_continuation_then_ascii", b"\xe2\x28\xa1", 3),  # U+FFFD ( U+FFFD
+    ("nul", b"\x00", 1),
+    ("two_nuls", b"\x00\x00", 2),
+    ("valid_euro_sign", b"\xe2\x82\xac", 1),         # valid, but no key either
+]
+
+
+def key_facts(count):
+    """Facts of SEQUENCE + "б\\n" at the first battle key, then end of input.
+
+    The characters pair up as (key, skipped). An even count leaves б a key
+    of its own: a kick, then the next key meets the end of input. An odd
+    count pairs б with the last character, the line feed becomes a key, and
+    the read after it meets the end of input.
+    """
+    if count % 2 == 0:
+        return [(REFUSED, count // 2), (KICKED, 1)], MENU_END
+    return [(REFUSED, (count + 3) // 2), (KICKED, 0)], REFUSED + "\n"
+
+
+def sequence_cases():
+    cases = []
+    for name, seq, count in SEQUENCES:
+        cases.append({
+            "name": "prompt_" + name,
+            "input": WIN + seq + b"\n" + BACK,
+            "facts": [(PROMPT_END + CELL + NOT_UNDERSTOOD, 1), (NOT_UNDERSTOOD, 1),
+                      (PROMPT_END + CELL + NO_WAY, 1), (WON, 1)],
+            "ends_with": NO_WAY + PROMPT_END,
+        })
+        facts, end = key_facts(count)
+        cases.append({
+            "name": "battle_key_" + name,
+            "input": seq + run.u("б\n"),
+            "facts": facts + [(model.PROMPT, 0)],
+            "ends_with": end,
+        })
+        cases.append({
+            "name": "weapon_answer_" + name,
+            # The refusal drops the rest of the line; the battle loop then
+            # skips one more character, the second line feed.
+            "input": run.u("в\n") + seq + b"\n\n" + PUNCHES + BACK,
+            "facts": [(NO_WEAPON, 1), (REFUSED, 0), (WON, 1), (NO_WAY, 1)],
+            "ends_with": NO_WAY + PROMPT_END,
+        })
+    return cases
+
+
+CASES = sequence_cases() + [
+    # A bad byte is one character that matches nothing: it breaks a word it
+    # stands in, and leaves alone the words around it.
+    {"name": "bad_byte_inside_the_command_word",
+     "input": WIN + run.u("ид") + b"\x80" + run.u("и назад\n"),
+     "facts": [(NOT_UNDERSTOOD, 1), (NO_WAY, 0)], "ends_with": NOT_UNDERSTOOD + PROMPT_END},
+    {"name": "bad_byte_between_the_words",
+     "input": WIN + run.u("иди") + b"\xff" + run.u("назад\n"),
+     "facts": [(NOT_UNDERSTOOD, 0), (NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
+    {"name": "bad_byte_inside_the_direction_word",
+     "input": WIN + run.u("иди наз") + b"\xed\xa0\x80" + run.u("ад\n"),
+     "facts": [(NO_DIRECTION, 1), (NO_WAY, 0)], "ends_with": NO_DIRECTION + PROMPT_END},
+    {"name": "nul_inside_the_command_word",
+     "input": WIN + run.u("и") + b"\x00" + run.u("ди назад\n"),
+     "facts": [(NOT_UNDERSTOOD, 1)], "ends_with": NOT_UNDERSTOOD + PROMPT_END},
+    {"name": "nul_between_the_words",
+     "input": WIN + run.u("иди") + b"\x00" + run.u("назад\n"),
+     "facts": [(NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
+    {"name": "weapon_answer_number_then_bad_byte",
+     # Slot 1 is empty at the start; the bad byte is the character after
+     # the number, the line feed the one the battle loop skips.
+     "input": run.u("в\n1") + b"\xff\n" + PUNCHES + BACK,
+     "facts": [(EMPTY_SLOT, 1), (REFUSED, 0), (WON, 1)], "ends_with": NO_WAY + PROMPT_END},
+
+    # Lines of several megabytes. The long ones play as their short twins.
+    {"name": "megabyte_line_at_the_prompt",
+     "input": WIN + b"x" * (5 * MB) + BACK,
+     "same_as": WIN + BACK,
+     "facts": [(NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
+    {"name": "megabyte_line_without_line_feed",
+     "input": WIN + b"x" * (5 * MB) + run.u("посмотри ключ"),
+     "same_as": WIN + run.u("посмотри ключ"),
+     "facts": [(NOT_HERE, 1)], "ends_with": NOT_HERE + PROMPT_END},
+    {"name": "megabyte_line_of_bad_bytes",
+     "input": WIN + b"\xff" * (5 * MB) + b"\n" + BACK,
+     "same_as": WIN + b"\xff\n" + BACK,
+     "facts": [(NOT_UNDERSTOOD, 1), (NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
+    {"name": "megabyte_line_of_cut_sequences_without_line_feed",
+     "input": WIN + b"\xe2\x82" * (2 * MB),
+     "same_as": WIN + b"\xe2\x82",
+     "facts": [(NOT_UNDERSTOOD, 1)], "ends_with": NOT_UNDERSTOOD + PROMPT_END},
+    {"name": "megabyte_number_too_big",
+     "input": run.u("в\n") + b"9" * (3 * MB) + b"\n\n" + PUNCHES + BACK,
+     "same_as": run.u("в\n99999999999\n\n") + PUNCHES + BACK,
+     "facts": [(NO_WEAPON, 1), (WON, 1), (NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
+    {"name": "megabyte_of_leading_zeros",
+     "input": run.u("в\n") + b"0" * (3 * MB) + b"1\n\n" + PUNCHES + BACK,
+     "same_as": run.u("в\n1\n\n") + PUNCHES + BACK,
+     "facts": [(EMPTY_SLOT, 1), (WON, 1), (NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
+    {"name": "long_line_at_a_battle_key",
+     # Every character is a key or the one skipped after it.
+     "input": b"x" * 100000 + b"\n",
+     "facts": [(REFUSED, 50001), (model.PROMPT, 0)], "ends_with": REFUSED + "\n"},
+
+    # Nothing but line feeds.
+    {"name": "only_line_feeds",
+     "input": b"\n" * 100000,
+     "facts": [(REFUSED, 50000), (model.PROMPT, 0)], "ends_with": MENU_END},
+    {"name": "only_line_feeds_at_the_prompt",
+     "input": WIN + b"\n" * 10000,
+     "facts": [(NOT_UNDERSTOOD, 10000)], "ends_with": NOT_UNDERSTOOD + PROMPT_END},
+    {"name": "only_crlf_line_ends_at_the_prompt",
+     "input": WIN + b"\r\n" * 10000,
+     "facts": [(NOT_UNDERSTOOD, 10000), ("\r", 0)], "ends_with": NOT_UNDERSTOOD + PROMPT_END},
+
+    # End of input at every kind of read.
+    {"name": "end_at_the_first_battle_key", "input": b"",
+     "facts": [(REFUSED, 0)], "ends_with": MENU_END},
+    {"name": "end_at_the_character_after_a_key", "input": run.u("а"),
+     "facts": [("Сторвен бьёт Зомби-сокамерника кулаком", 1)], "ends_with": PAUSE_END},
+    {"name": "end_after_a_carriage_return_after_a_key", "input": run.u("а\r"),
+     "facts": [(REFUSED, 0)], "ends_with": MENU_END},
+    {"name": "end_inside_a_character_at_a_key", "input": b"\xd0",
+     "facts": [(REFUSED, 1)], "ends_with": REFUSED + "\n"},
+    {"name": "end_at_the_weapon_answer", "input": run.u("в\n"),
+     "facts": [(NO_WEAPON, 0)], "ends_with": "5) -Пусто-\n\n"},
+    {"name": "end_after_a_sign", "input": run.u("в\n-"),
+     "facts": [(NO_WEAPON, 1)], "ends_with": NO_WEAPON + "\n"},
+    {"name": "end_while_dropping_a_bad_answer", "input": run.u("в\nx"),
+     "facts": [(NO_WEAPON, 1)], "ends_with": NO_WEAPON + "\n"},
+    {"name": "end_right_after_the_number", "input": run.u("в\n1"),
+     "facts": [(EMPTY_SLOT, 1)], "ends_with": EMPTY_SLOT + "\n"},
+    {"name": "end_at_the_battle_skip_after_the_menu", "input": run.u("в\n0\n"),
+     "facts": [("Теперь ты вооружён: кулаки\n", 1)],
+     "ends_with": "Теперь ты вооружён: кулаки\n\n"},
+    {"name": "end_at_the_prompt", "input": WIN,
+     "facts": [(WON, 1)], "ends_with": "Здесь лежит труп: Зомби-сокамерник\n" + PROMPT_END},
+    {"name": "end_inside_a_character_on_the_last_line", "input": WIN + run.u("иди назад") + b"\xd0",
+     "facts": [(NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
+    {"name": "end_after_a_carriage_return_on_the_last_line", "input": WIN + run.u("иди назад\r"),
+     "facts": [(NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
+]
+
+
+def expected_output(case):
+    data, status = model.play(case.get("same_as", case["input"]))
+    return data, status
+
+
+def case_problems(case, expected, status):
+    """What is wrong with the expected transcript itself."""
+    text = expected.decode("utf-8")
+    problems = [] if status == 0 else ["model exit status %d" % status]
+    for piece, count in case["facts"]:
+        n = text.count(piece)
+        if n != count:
+            problems.append("%r occurs %d times, wanted %d" % (piece[:60], n, count))
+    if not text.endswith(case["ends_with"]):
+        problems.append("transcript does not end with %r" % case["ends_with"][-80:])
+    return problems
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    binary = os.path.abspath(argv[1])
+    if not os.access(binary, os.X_OK):
+        print("not an executable: %s" % binary, file=sys.stderr)
+        return 2
+    names = [c["name"] for c in CASES]
+    assert len(names) == len(set(names)), "case names repeat"
+    failures = 0
+    for case in CASES:
+        expected, status = expected_output(case)
+        reports = ["case: " + p for p in case_problems(case, expected, status)]
+        locales = run.LOCALES if not reports else ()
+        for locale in locales:
+            got_status, got, error, err = run.run_binary(binary, case["input"], locale)
+            if error:
+                reports.append("LC_ALL=%s: %s\n%s" % (locale, error, run.diff_report(expected, got)))
+                continue
+            if got != expected:
+                reports.append("LC_ALL=%s: output differs\n%s"
+                               % (locale, run.diff_report(expected, got)))
+            if got_status != 0:
+                reports.append("LC_ALL=%s: exit status %s" % (locale, got_status))
+            if err:
+                reports.append("LC_ALL=%s: standard error: %r" % (locale, err[-400:]))
+        if reports:
+            failures += 1
+            print("FAIL %s" % case["name"])
+            for r in reports:
+                print("  " + r)
+        else:
+            print("ok   %s (%d bytes in, %d out)" % (case["name"], len(case["input"]), len(expected)))
+    print("%d passed, %d failed" % (len(CASES) - failures, failures))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
