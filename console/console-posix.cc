@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <climits>
 #include <clocale>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -251,9 +251,7 @@ class PosixConsole final : public ConsoleDevice {
     unsigned char byte;
     if (!ReadKeyByte(&byte)) return;
     if (byte != 0x1B) {
-      int rest = charset_ == Charset::kUtf8 ? ContinuationBytes(byte) : 0;
-      while (rest-- > 0 && ReadKeyByte(&byte)) {
-      }
+      ConsumeRestOf(byte);
       return;
     }
     // The rest of a sequence comes at once; Escape alone comes alone.
@@ -265,10 +263,14 @@ class PosixConsole final : public ConsoleDevice {
     } else if (byte == 'O') {
       ReadKeyByte(&byte);
     } else {
-      // Alt with a key: that key, whole.
-      int rest = charset_ == Charset::kUtf8 ? ContinuationBytes(byte) : 0;
-      while (rest-- > 0 && ReadKeyByte(&byte)) {
-      }
+      ConsumeRestOf(byte);  // Alt with a key: that key, whole
+    }
+  }
+
+  // The bytes of the character that |lead| begins.
+  void ConsumeRestOf(unsigned char lead) {
+    int rest = charset_ == Charset::kUtf8 ? ContinuationBytes(lead) : 0;
+    while (rest-- > 0 && ReadKeyByte(&lead)) {
     }
   }
 
