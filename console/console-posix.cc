@@ -26,10 +26,9 @@
 namespace {
 
 // The terminal as the player had it, restored by any signal that ends or
-// stops the game while a pause has changed it.
+// stops the game while a pause or the line editor has changed it.
 struct termios savedTerminal;
 volatile sig_atomic_t terminalChanged = 0;
-struct termios keyTerminal;
 
 void RestoreTerminal() {
   if (terminalChanged) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
@@ -44,6 +43,8 @@ void OnFatalSignal(int sig) {
 void OnStop(int sig) {
   int errorNumber = errno;
   bool changed = terminalChanged;
+  struct termios changedTerminal;
+  if (changed) tcgetattr(STDIN_FILENO, &changedTerminal);
   RestoreTerminal();
   signal(sig, SIG_DFL);
   sigset_t set;
@@ -52,9 +53,18 @@ void OnStop(int sig) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);  // stops here until the shell continues us
   signal(sig, OnStop);
-  if (changed) tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal);
+  if (changed) tcsetattr(STDIN_FILENO, TCSANOW, &changedTerminal);
   errno = errorNumber;
 }
+
+// Marks the terminal as changed from here on, noting how it was.
+bool SaveTerminal() {
+  if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return false;
+  terminalChanged = 1;
+  return true;
+}
+
+void TerminalRestored() { terminalChanged = 0; }
 
 void CatchSignals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
@@ -166,16 +176,15 @@ class PosixConsole final : public ConsoleDevice {
   void WaitForKey() override {
     if (!inputTerminal_) return;
     FlushAll();
-    if (tcgetattr(STDIN_FILENO, &savedTerminal) != 0) return;
-    keyTerminal = savedTerminal;
+    if (!SaveTerminal()) return;
+    struct termios keyTerminal = savedTerminal;
     keyTerminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     keyTerminal.c_cc[VMIN] = 1;
     keyTerminal.c_cc[VTIME] = 0;
-    terminalChanged = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal);
     ConsumeKey();
-    tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
-    terminalChanged = 0;
+    RestoreTerminal();
+    TerminalRestored();
   }
 
   int ReadChar() override {
@@ -220,7 +229,12 @@ class PosixConsole final : public ConsoleDevice {
     outLength_ = cut;
     FlushAll();
     std::string bytes;
-    if (EditLine(prompt, bytes)) {
+    // The editor puts the terminal in a mode of its own; a signal that ends
+    // the game meanwhile must put it back.
+    bool saved = SaveTerminal();
+    bool edited = EditLine(prompt, bytes);
+    if (saved) TerminalRestored();
+    if (edited) {
       line = DecodeAll(charset_, bytes);
     } else {
       inEnded_ = true;

@@ -21,6 +21,8 @@ struct Readline {
   decltype(&::rl_readline_name) name;
   decltype(&::rl_inhibit_completion) inhibitCompletion;
   decltype(&::rl_outstream) outStream;
+  decltype(&::rl_catch_signals) catchSignals;
+  decltype(&::rl_variable_bind) variableBind;
 } rl;
 
 template <typename T>
@@ -40,11 +42,19 @@ bool OpenLineEditor() {
       !Find(library, "using_history", rl.usingHistory) ||
       !Find(library, "rl_readline_name", rl.name) ||
       !Find(library, "rl_inhibit_completion", rl.inhibitCompletion) ||
-      !Find(library, "rl_outstream", rl.outStream)) {
+      !Find(library, "rl_outstream", rl.outStream) ||
+      !Find(library, "rl_catch_signals", rl.catchSignals) ||
+      !Find(library, "rl_variable_bind", rl.variableBind)) {
     return false;
   }
   *rl.name = "pobeg";
   *rl.inhibitCompletion = 1;  // no file names here: Tab is just a tab
+  // The game's own handlers end it at once with the terminal restored;
+  // readline's would wait for the next key to act on a signal.
+  *rl.catchSignals = 0;
+  // Pasted text is typed text here; and nothing is left switched on in the
+  // terminal if the game is ended by a signal.
+  rl.variableBind("enable-bracketed-paste", "off");
   rl.usingHistory();
   return true;
 }
