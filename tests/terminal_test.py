@@ -4,6 +4,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 import pexpect
 
@@ -193,32 +194,72 @@ def test_terminate_and_hang_up(binary):
         game.finish(128 + sig)
 
 
+class Shell:
+    """An interactive bash with job control, to suspend the game and go on."""
+
+    def __init__(self):
+        self.child = pexpect.spawn(
+            "bash", ["--norc", "--noprofile", "-i"], env=dict(ENV, PS1="$ "),
+            encoding="utf-8", timeout=TIMEOUT, dimensions=(40, 100))
+        self.child.expect_exact("$ ")
+        self.before = self.stty()
+
+    def stty(self):
+        self.child.sendline("stty -g")
+        self.child.expect(STTY)
+        settings = self.child.match.group(0)
+        self.child.expect_exact("$ ")
+        return settings
+
+    def suspend(self):
+        """Ctrl-Z; the terminal must be as before while the game is stopped."""
+        self.child.sendcontrol("z")
+        self.child.expect("Stopped")
+        self.child.expect_exact("$ ")
+        assert self.stty() == self.before, "suspended with the terminal changed"
+
+    def resume(self, binary):
+        self.child.sendline("fg")
+        self.child.expect_exact(binary + "\r\n")  # what bash says it continues
+
+    def close(self):
+        self.child.sendline("exit")
+        self.child.expect(pexpect.EOF)
+
+
 def test_suspend_inside_a_pause(binary):
-    shell = pexpect.spawn("bash", ["--norc", "--noprofile", "-i"], env=dict(
-        ENV, PS1="$ "), encoding="utf-8", timeout=TIMEOUT, dimensions=(40, 100))
-    shell.expect_exact("$ ")
-    shell.sendline("stty -g")
-    shell.expect(STTY)
-    before = shell.match.group(0)
-    shell.sendline(binary)
-    shell.expect_exact(PAUSE)
-    shell.sendcontrol("z")
-    shell.expect("Stopped")
-    shell.expect_exact("$ ")
-    shell.sendline("stty -g")
-    shell.expect(STTY)
-    assert shell.match.group(0) == before, "suspended with the terminal changed"
-    shell.expect_exact("$ ")
-    shell.sendline("fg")
-    shell.expect_exact(binary + "\r\n")  # what bash says it continues
-    assert quiet(shell, 0.6), "after fg the pause must still wait"
-    shell.send("q")
-    shell.expect_exact(MENU_END)
-    assert "q" not in shell.before, "the key was echoed"
-    shell.sendeof()
-    shell.expect_exact("$ ")
-    shell.sendline("exit")
-    shell.expect(pexpect.EOF)
+    shell = Shell()
+    child = shell.child
+    child.sendline(binary)
+    child.expect_exact(PAUSE)
+    shell.suspend()
+    shell.resume(binary)
+    assert quiet(child, 0.6), "after fg the pause must still wait"
+    child.send("q")
+    child.expect_exact(MENU_END)
+    assert "q" not in child.before, "the key was echoed"
+    child.sendeof()
+    child.expect_exact("$ ")
+    assert shell.stty() == shell.before
+    shell.close()
+
+
+def test_suspend_at_the_prompt(binary):
+    shell = Shell()
+    child = shell.child
+    child.sendline(binary)
+    win_opening(child, list("abcdefghij"))
+    child.send("пос")  # half a line, kept by the editor while stopped
+    time.sleep(0.2)
+    shell.suspend()
+    shell.resume(binary)
+    child.send("мотри ключ\r")
+    child.expect_exact(NOTHING_HERE)
+    child.expect_exact(PROMPT)
+    child.sendeof()
+    child.expect_exact("$ ")
+    assert shell.stty() == shell.before
+    shell.close()
 
 
 def main(binary):
