@@ -126,8 +126,7 @@ class PosixConsole final : public ConsoleDevice {
       if (bytes == nullptr) {
         std::string encoded;
         Encode(charset_, text, encoded);
-        cache_.Add(text, std::move(encoded));
-        bytes = cache_.Find(text);
+        bytes = &cache_.Add(text, std::move(encoded));
       }
       WriteBytes(*bytes);
       return;

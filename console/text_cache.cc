@@ -13,14 +13,15 @@ const std::string* TextCache::Find(std::wstring_view text) {
   return nullptr;
 }
 
-void TextCache::Add(std::wstring_view text, std::string bytes) {
+const std::string& TextCache::Add(std::wstring_view text, std::string bytes) {
   Entry entry{std::wstring(text), std::move(bytes), ++clock_};
   if (entries_.size() < kEntries) {
     entries_.push_back(std::move(entry));
-    return;
+    return entries_.back().bytes;
   }
   auto oldest = std::min_element(
       entries_.begin(), entries_.end(),
       [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
   *oldest = std::move(entry);
+  return oldest->bytes;
 }

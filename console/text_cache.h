@@ -15,7 +15,8 @@ class TextCache {
 
   // The bytes of |text| if it was added before, compared whole; else null.
   const std::string* Find(std::wstring_view text);
-  void Add(std::wstring_view text, std::string bytes);
+  // Keeps |bytes| for |text| and returns them as kept.
+  const std::string& Add(std::wstring_view text, std::string bytes);
 
  private:
   struct Entry {

@@ -13,7 +13,7 @@ std::wstring Long(wchar_t last) {
 TEST(TextCacheTest, FindsOnlyTheWholeSameText) {
   TextCache cache;
   EXPECT_EQ(cache.Find(Long(L'a')), nullptr);
-  cache.Add(Long(L'a'), "bytes of a");
+  EXPECT_EQ(cache.Add(Long(L'a'), "bytes of a"), "bytes of a");
   cache.Add(Long(L'b'), "bytes of b");
   ASSERT_NE(cache.Find(Long(L'a')), nullptr);
   EXPECT_EQ(*cache.Find(Long(L'a')), "bytes of a");
