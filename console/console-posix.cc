@@ -34,8 +34,16 @@ void RestoreTerminal() {
   if (terminalChanged) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
 }
 
+// Said on the error stream when a signal ends the game.
+char signalLine[512];
+volatile sig_atomic_t signalLineLength = 0;
+
 void OnFatalSignal(int sig) {
   RestoreTerminal();
+  if (signalLineLength > 0) {
+    ssize_t ignored = write(STDERR_FILENO, signalLine, signalLineLength);
+    (void)ignored;
+  }
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -254,6 +262,18 @@ class PosixConsole final : public ConsoleDevice {
   }
 
   void Exit(int status) override { std::exit(status); }
+
+  bool InputIsTerminal() const override { return inputTerminal_; }
+
+  void SayOnSignal(std::wstring_view line) override {
+    std::string bytes;
+    Encode(charset_, line, bytes);
+    bytes.push_back('\n');
+    signalLineLength = 0;
+    if (bytes.size() > sizeof signalLine) return;
+    std::memcpy(signalLine, bytes.data(), bytes.size());
+    signalLineLength = static_cast<sig_atomic_t>(bytes.size());
+  }
 
  private:
 

@@ -174,6 +174,8 @@ class Win32Console final : public ConsoleDevice {
     std::exit(status);
   }
 
+  bool InputIsTerminal() const override { return inputConsole_; }
+
  private:
   static constexpr size_t kOutputLimit = 1 << 14;
 

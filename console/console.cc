@@ -63,6 +63,8 @@ void UseConsoleDevice(ConsoleDevice* d) {
   pushedCount = 0;
 }
 
+ConsoleDevice* CurrentConsoleDevice() { return device; }
+
 std::wstring& PieceBuffer() {
   static std::wstring buffer;
   return buffer;
@@ -98,6 +100,8 @@ void WriteLine(std::wstring_view text) {
 
 void ClearScreen() { device->Clear(); }
 
+bool InputIsTerminal() { return device->InputIsTerminal(); }
+
 void Pause() {
   bool ownPrompt = !device->WritesPausePrompt();
   if (ownPrompt) device->Write(kPausePrompt);
@@ -110,6 +114,7 @@ void Pause() {
 
 std::wstring ReadCommandLine() {
   std::wstring line;
+  device->CommandLineStarts(pushedCount);
   if (pushedCount == 0) {
     bool ended = false;
     if (device->ReadEditedLine(line, ended)) {

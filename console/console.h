@@ -46,6 +46,8 @@ void PrintLine(const Pieces&... pieces) {
 
 void ClearScreen();
 void Pause();
+// True when the player types at a terminal rather than through a pipe.
+bool InputIsTerminal();
 
 // Every read below first puts all pending output on the screen. When the
 // input has ended with nothing read, the game writes a line feed and ends.

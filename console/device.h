@@ -37,9 +37,17 @@ struct ConsoleDevice {
   // Text from outside the game (the command line), in the console's set.
   virtual std::wstring Decode(std::string_view bytes) = 0;
   [[noreturn]] virtual void Exit(int status) = 0;
+  // True when the player types the input at a terminal.
+  virtual bool InputIsTerminal() const { return false; }
+  // A command line is about to be read; |pending| characters already read
+  // from this device come first in it.
+  virtual void CommandLineStarts(int pending) { (void)pending; }
+  // One line on the error stream should a signal end the game.
+  virtual void SayOnSignal(std::wstring_view line) { (void)line; }
 };
 
 // Routes every console operation to |device| and forgets pending input.
 void UseConsoleDevice(ConsoleDevice* device);
+ConsoleDevice* CurrentConsoleDevice();
 
 #endif  // POBEG_CONSOLE_DEVICE_H_

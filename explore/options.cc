@@ -11,7 +11,8 @@
 namespace {
 
 const wchar_t kUsage[] =
-    L"Использование: pobeg [--help | --version]\n"
+    L"Использование: pobeg [--continue [ФАЙЛ]] [--transcript ФАЙЛ] [--plain]\n"
+    L"       pobeg --help | --version\n"
     L"\n"
     L"Побег - текстовое приключение на русском языке. Сторвен приходит в себя\n"
     L"в тюремной камере рядом с сокамерником-зомби. Выберись из камеры, пройди\n"
@@ -29,16 +30,36 @@ const wchar_t kUsage[] =
     L"нажимай Enter.\n"
     L"\n"
     L"Игра кончается словом выхода, поражением в бою или концом ввода\n"
-    L"(Ctrl-D); код выхода 0. Ctrl-C прерывает игру сразу.";
+    L"(Ctrl-D); код выхода 0. Ctrl-C прерывает игру сразу.\n"
+    L"\n"
+    L"В терминале игра пишет всё введённое в журнал\n"
+    L"($XDG_STATE_HOME/pobeg/journal.txt, обычно ~/.local/state/pobeg/),\n"
+    L"так что ни одна игра не пропадает. Новая игра откладывает прежний\n"
+    L"журнал в previous-journal.txt.\n"
+    L"  --continue [ФАЙЛ]  продолжить игру журнала (или журнала ФАЙЛ) с того\n"
+    L"                     места, где она прервалась; после слова выхода -\n"
+    L"                     до этой строки, после поражения - до хода в\n"
+    L"                     комнату того боя;\n"
+    L"  --transcript ФАЙЛ  дописывать в ФАЙЛ всё, что видно на экране и что\n"
+    L"                     введено;\n"
+    L"  --plain            для программ чтения с экрана и узких терминалов:\n"
+    L"                     без очистки экрана и плана, с выходами из комнаты.";
 
 bool Known(std::string_view argument) {
   return argument == "--help" || argument == "--version";
 }
 
+[[noreturn]] void RefuseArgument(const char* refused) {
+  PrintError(L"pobeg: неизвестный аргумент \"" + DecodeText(refused) +
+             L"\" (справка: pobeg --help)");
+  EndProgram(2);
+}
+
 }  // namespace
 
-void HandleArguments(int argc, const char* const* argv) {
-  if (argc <= 1) return;
+SessionOptions HandleArguments(int argc, const char* const* argv) {
+  SessionOptions options;
+  if (argc <= 1) return options;
   std::string_view first = argv[1];
   if (argc == 2 && first == "--help") {
     PrintLine(kUsage);
@@ -48,8 +69,32 @@ void HandleArguments(int argc, const char* const* argv) {
     PrintLine(L"pobeg ", DecodeText(POBEG_VERSION));
     EndProgram(0);
   }
-  const char* refused = argc > 2 && Known(first) ? argv[2] : argv[1];
-  PrintError(L"pobeg: неизвестный аргумент \"" + DecodeText(refused) +
-             L"\" (справка: pobeg --help)");
-  EndProgram(2);
+  if (Known(first)) RefuseArgument(argv[2]);
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    bool hasNext = i + 1 < argc;
+    if (argument == "--continue") {
+      options.resume = true;
+      // The journal file is optional: what follows is one unless it is the
+      // next option.
+      if (hasNext && std::string_view(argv[i + 1]).substr(0, 2) != "--") {
+        options.journalNamed = true;
+        options.journal = argv[++i];
+      }
+    } else if (argument == "--transcript") {
+      if (!hasNext) {
+        PrintError(
+            L"pobeg: после --transcript нужно имя файла (справка: pobeg "
+            L"--help)");
+        EndProgram(2);
+      }
+      options.transcriptNamed = true;
+      options.transcript = argv[++i];
+    } else if (argument == "--plain") {
+      options.plain = true;
+    } else {
+      RefuseArgument(argv[i]);
+    }
+  }
+  return options;
 }

@@ -4,12 +4,37 @@
 #include "console/console.h"
 #include "world/entities.h"
 
+namespace {
+
+bool plainView = false;
+
+// Words that the movement command knows, in the order it tests them.
+const wchar_t* const kExitNames[] = {L"вперёд", L"назад", L"направо",
+                                     L"налево"};
+
+}  // namespace
+
+void UsePlainRoomView(bool plain) { plainView = plain; }
+
+std::wstring ExitsLine(const Room& room) {
+  std::wstring line;
+  for (int way : {North, South, East, West}) {
+    const Room* neighbour = room.exits[way];
+    if (neighbour == nullptr) continue;
+    line += line.empty() ? L"Выходы: " : L", ";
+    line += kExitNames[way];
+    if (!neighbour->isOpen) line += L" (заперто)";
+  }
+  return line.empty() ? L"Выходов нет." : line + L".";
+}
+
 void ShowRoom(Fighter& hero) {
   ClearScreen();
   Room* room = hero.room;
-  PrintLine(room->picture);
+  if (!plainView) PrintLine(room->picture);
   PrintLine(room->title);
   PrintLine(room->description);
+  if (plainView) PrintLine(ExitsLine(*room));
   if (room->occupant != nullptr) {
     RunBattle(hero, *room->occupant);
   } else if (!room->corpseName.empty()) {

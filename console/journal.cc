@@ -1,0 +1,145 @@
+#include "console/journal.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "console/console.h"
+#include "console/device.h"
+#include "console/session.h"
+#include "console/state_files.h"
+
+namespace {
+
+const wchar_t kFarewell[] =
+    L"pobeg: игра записана, продолжить её: pobeg --continue";
+
+std::wstring Quoted(const std::string& path) {
+  return L"\"" + DecodeText(path) + L"\"";
+}
+
+std::wstring Reason(int error) {
+  return DecodeText(std::strerror(error));
+}
+
+[[noreturn]] void Refuse(const std::wstring& line) {
+  PrintError(L"pobeg: " + line);
+  EndProgram(2);
+}
+
+struct JournalFiles {
+  std::string current;
+  std::string previous;
+  std::string next;  // the current one being written afresh
+};
+
+JournalFiles InFolder(const std::string& folder) {
+  if (folder.empty()) return {};
+  return {folder + "/journal.txt", folder + "/previous-journal.txt",
+          folder + "/journal.txt.new"};
+}
+
+// Writes |bytes| as the current journal and opens it for what follows;
+// the old one stays whole until the new one is.
+std::FILE* Rewrite(const JournalFiles& files, const std::string& bytes) {
+  std::FILE* next = OpenPrivateFile(files.next, "wb");
+  if (next == nullptr) return nullptr;
+  bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), next) == bytes.size();
+  if (std::fclose(next) != 0 || !written ||
+      !ReplaceFile(files.next, files.current)) {
+    std::remove(files.next.c_str());
+    return nullptr;
+  }
+  return OpenPrivateFile(files.current, "ab");
+}
+
+}  // namespace
+
+void OpenSession(const SessionOptions& options,
+                 const std::function<void()>& game,
+                 const std::function<void()>& forget) {
+  static SessionConsole session(CurrentConsoleDevice());
+
+  std::FILE* transcript = nullptr;
+  if (options.transcriptNamed) {
+    transcript = std::fopen(options.transcript.c_str(), "ab");
+    if (transcript == nullptr) {
+      Refuse(L"не могу открыть файл записи " + Quoted(options.transcript) +
+             L": " + Reason(errno));
+    }
+  }
+
+  // Through pipes the input is a file already: no journal, nothing changed.
+  bool keep = InputIsTerminal();
+  std::string folderError;
+  std::string folder = StateFolder(keep, folderError);
+  JournalFiles files = InFolder(folder);
+
+  std::string journal;
+  std::string current;
+  bool haveCurrent = !files.current.empty() &&
+                     ReadWholeFile(files.current, current);
+  if (options.resume) {
+    const std::string& source =
+        options.journalNamed ? options.journal : files.current;
+    if (options.journalNamed) {
+      if (!ReadWholeFile(source, journal)) {
+        Refuse(L"не могу прочитать журнал " + Quoted(source) + L": " +
+               Reason(errno));
+      }
+    } else {
+      journal = current;  // none: a new game
+    }
+    if (!IsUtf8(journal)) {
+      Refuse(L"журнал " + Quoted(source) +
+             L" не годится: это не текст в UTF-8; он не тронут");
+    }
+    ReplayCheck check = CheckReplay(journal, game);
+    forget();
+    if (check.endsEarly) {
+      Refuse(L"журнал " + Quoted(source) +
+             L" не годится: игра в нём кончается раньше, чем он сам; "
+             L"он не тронут");
+    }
+    // A game that ended by a quit word or a lost battle is taken up before
+    // the command line that quit or led into that battle.
+    if (check.ended) journal.resize(check.lastCommandLine);
+  }
+
+  std::FILE* file = nullptr;
+  if (keep && folder.empty() && !folderError.empty()) {
+    PrintError(L"pobeg: журнал игры не пишется (" + DecodeText(folderError) +
+               L"), игра идёт без него");
+  } else if (keep && !folder.empty()) {
+    bool unchanged = options.resume && haveCurrent && journal == current;
+    if (unchanged) {
+      file = OpenPrivateFile(files.current, "ab");
+    } else {
+      // The game put aside is the previous one; an empty journal is no game.
+      bool putAside = haveCurrent && !current.empty() &&
+                      (!options.resume || options.journalNamed) &&
+                      current != journal;
+      if (putAside) ReplaceFile(files.current, files.previous);
+      file = Rewrite(files, journal);
+    }
+    if (file == nullptr) {
+      PrintError(L"pobeg: журнал игры не пишется (" +
+                 Quoted(files.current) + L": " + Reason(errno) +
+                 L"), игра идёт без него");
+    }
+  }
+
+  session.Replay(std::move(journal));
+  if (file != nullptr) {
+    session.KeepJournal(file,
+                        L"pobeg: журнал игры " + Quoted(files.current) +
+                            L" больше не пишется, игра идёт без него",
+                        kFarewell);
+    session.SayOnSignal(kFarewell);
+  }
+  if (transcript != nullptr) session.KeepTranscript(transcript);
+  if (options.plain) session.UsePlainScreen();
+  UseConsoleDevice(&session);
+}

@@ -1,0 +1,93 @@
+// The console of one playing session, around the platform's own: the
+// journal of the input the game reads (replaying it restores the game
+// exactly, since battles follow a fixed sequence), the replay of an earlier
+// journal, a transcript, and a plain screen for screen readers.
+#ifndef POBEG_CONSOLE_SESSION_H_
+#define POBEG_CONSOLE_SESSION_H_
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/device.h"
+
+// The whole file at |path|; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
+// True when |bytes| are UTF-8 throughout.
+bool IsUtf8(std::string_view bytes);
+
+// How a game played on a journal went.
+struct ReplayCheck {
+  // The game ended (a quit word, a lost battle) with part of the journal
+  // still unread.
+  bool endsEarly = false;
+  // The game ended just where the journal does.
+  bool ended = false;
+  // Where in the journal the last command line read began.
+  size_t lastCommandLine = 0;
+};
+
+// Plays |game| (a whole game on a fresh world) on |journal|, in memory with
+// nothing shown, and tells how it went.
+ReplayCheck CheckReplay(std::string_view journal,
+                        const std::function<void()>& game);
+
+class SessionConsole final : public ConsoleDevice {
+ public:
+  explicit SessionConsole(ConsoleDevice* live) : live_(live) {}
+
+  // Input the game reads first, with nothing shown and no pause waiting.
+  // Once it is used up, the screen as it then stands is shown and the
+  // player takes over.
+  void Replay(std::string journal);
+  // Each character read from the player is appended to |file| (UTF-8), and
+  // flushed at each line end. When that fails, |failure| goes to the error
+  // stream, once. |farewell| is said there when the game ends.
+  void KeepJournal(std::FILE* file, std::wstring failure,
+                   std::wstring farewell);
+  // Everything shown and typed is appended to |file| (UTF-8), screen
+  // clears as form feeds.
+  void KeepTranscript(std::FILE* file) { transcript_ = file; }
+  // Screen clears become a blank line.
+  void UsePlainScreen() { plain_ = true; }
+
+  void Write(std::wstring_view text) override;
+  void FlushToScreen() override;
+  void FlushAll() override;
+  void Clear() override;
+  void WaitForKey() override;
+  bool WritesPausePrompt() const override { return live_->WritesPausePrompt(); }
+  int ReadChar() override;
+  bool ReadEditedLine(std::wstring& line, bool& ended) override;
+  void WriteError(std::wstring_view line) override { live_->WriteError(line); }
+  std::wstring Decode(std::string_view bytes) override {
+    return live_->Decode(bytes);
+  }
+  [[noreturn]] void Exit(int status) override;
+  bool InputIsTerminal() const override { return live_->InputIsTerminal(); }
+  void SayOnSignal(std::wstring_view line) override { live_->SayOnSignal(line); }
+
+ private:
+  void GoLive();
+  void Keep(wchar_t c);
+  void WriteJournal();
+  void Tee(std::wstring_view text);
+
+  ConsoleDevice* live_;
+  std::string replay_;
+  size_t replayed_ = 0;
+  bool replaying_ = false;
+  std::wstring screen_;  // written since the last clear, while replaying
+  std::FILE* journal_ = nullptr;
+  std::wstring journalLine_;
+  std::wstring journalFailure_;
+  std::wstring farewell_;
+  std::FILE* transcript_ = nullptr;
+  std::string teeBytes_;
+  bool plain_ = false;
+};
+
+#endif  // POBEG_CONSOLE_SESSION_H_
