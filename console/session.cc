@@ -133,7 +133,12 @@ void SessionConsole::FlushToScreen() {
 void SessionConsole::FlushAll() {
   if (replaying_) return;
   live_->FlushAll();
-  if (transcript_ != nullptr) std::fflush(transcript_);
+  if (transcript_ != nullptr) {
+    TeeNow(held_);
+    held_.clear();
+    inLine_ = false;
+    std::fflush(transcript_);
+  }
 }
 
 void SessionConsole::Clear() {
@@ -190,8 +195,7 @@ void SessionConsole::Exit(int status) {
     journal_ = nullptr;
     if (!farewell_.empty()) live_->WriteError(farewell_);
   }
-  live_->FlushAll();
-  if (transcript_ != nullptr) std::fflush(transcript_);
+  FlushAll();
   live_->Exit(status);
   std::abort();  // Exit never comes back
 }
@@ -206,7 +210,14 @@ void SessionConsole::GoLive() {
 }
 
 void SessionConsole::Keep(wchar_t c) {
-  if (transcript_ != nullptr) Tee(std::wstring_view(&c, 1));
+  if (transcript_ != nullptr) {
+    TeeNow(std::wstring_view(&c, 1));
+    inLine_ = c != L'\n';
+    if (!inLine_) {
+      TeeNow(held_);
+      held_.clear();
+    }
+  }
   if (journal_ == nullptr) return;
   journalLine_.push_back(c);
   // An endless line is kept in pieces rather than all in memory.
@@ -229,6 +240,14 @@ void SessionConsole::WriteJournal() {
 
 void SessionConsole::Tee(std::wstring_view text) {
   if (transcript_ == nullptr) return;
+  if (inLine_) {
+    held_.append(text);
+  } else {
+    TeeNow(text);
+  }
+}
+
+void SessionConsole::TeeNow(std::wstring_view text) {
   teeBytes_.clear();
   Encode(Charset::kUtf8, text, teeBytes_);
   std::fwrite(teeBytes_.data(), 1, teeBytes_.size(), transcript_);

@@ -75,6 +75,7 @@ class SessionConsole final : public ConsoleDevice {
   void Keep(wchar_t c);
   void WriteJournal();
   void Tee(std::wstring_view text);
+  void TeeNow(std::wstring_view text);
 
   ConsoleDevice* live_;
   std::string replay_;
@@ -87,6 +88,10 @@ class SessionConsole final : public ConsoleDevice {
   std::wstring farewell_;
   std::FILE* transcript_ = nullptr;
   std::string teeBytes_;
+  // Shown while an input line was being read: it follows the line in the
+  // transcript, as on a terminal, where the line is echoed as it is typed.
+  std::wstring held_;
+  bool inLine_ = false;
   bool plain_ = false;
 };
 

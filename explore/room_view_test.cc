@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "explore/commands.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
 
@@ -71,6 +72,53 @@ TEST_F(RoomViewTest, ItemsAreListedAgainAfterABattleInTheirRoom) {
                      L"Здесь лежит ключ.\nЗдесь лежит ключ.\n";
   std::wstring out = Output();
   EXPECT_EQ(out.substr(out.size() - end.size()), end);
+}
+
+// The plain view names the ways out below the description, without the
+// floor plan, and each way it names is a word that takes the hero there.
+TEST_F(RoomViewTest, PlainViewNamesEveryDoorWithAWordThatGoesThere) {
+  UsePlainRoomView(true);
+  Room* const rooms[] = {GratingCorridor, DraughtyCorridorWest,
+                         DraughtyCorridorEast, StairsUpCorridor, LockedCell,
+                         HeroCell, SecondCell, StairsDownCorridor,
+                         BloodCorridor, LampCorridor, TortureRoom, ExitRoom};
+  int locked = 0;
+  for (Room* room : rooms) {
+    std::wstring exits = ExitsLine(*room);
+    // Corpse and item lines, if any, follow as usual.
+    std::wstring view = L"\f" + room->title + L"\n" + room->description +
+                        L"\n" + exits + L"\n";
+    EXPECT_EQ(View(room).substr(0, view.size()), view);
+    const std::wstring head = L"Выходы: ";
+    ASSERT_EQ(exits.substr(0, head.size()), head);
+    ASSERT_EQ(exits.back(), L'.');
+    std::wstring rest = exits.substr(head.size());
+    rest.pop_back();
+    rest += L", ";
+    // Every named way, in the order the game tests them.
+    int way = 0;
+    for (size_t at = 0; at < rest.size();) {
+      size_t end = rest.find(L", ", at);
+      std::wstring name = rest.substr(at, end - at);
+      at = end + 2;
+      const std::wstring lockedMark = L" (заперто)";
+      bool saysLocked = name.size() > lockedMark.size() &&
+                        name.substr(name.size() - lockedMark.size()) ==
+                            lockedMark;
+      if (saysLocked) name.resize(name.size() - lockedMark.size());
+      while (way < 4 && room->exits[way] == nullptr) ++way;
+      ASSERT_LT(way, 4) << name;
+      Room* neighbour = room->exits[way++];
+      EXPECT_EQ(saysLocked, !neighbour->isOpen) << name;
+      locked += saysLocked;
+      Hero->room = room;
+      EXPECT_FALSE(Run("", [&] { GoCommand(L"иди " + name); }));
+      EXPECT_EQ(Hero->room, neighbour->isOpen ? neighbour : room) << name;
+    }
+    while (way < 4) EXPECT_EQ(room->exits[way++], nullptr);
+  }
+  EXPECT_EQ(locked, 1);  // the locked cell, from its corridor
+  UsePlainRoomView(false);
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+#include "console/session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "combat/random.h"
+#include "explore/commands.h"
+#include "tests/game_fixture.h"
+#include "world/world.h"
+
+namespace {
+
+TEST(JournalText, OnlyUtf8CanBeReplayed) {
+  struct Case {
+    std::string bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"иди вперёд\n", true},
+      {"\xEF\xBF\xBD\n", true},  // a replacement character the player typed
+      {"\xFF\n", false},
+      {"\xD0\n", false},          // a letter cut short
+      {"\xC0\xAF", false},        // an overlong slash
+      {"\xED\xA0\x80", false},    // a surrogate
+      {"а\n\xD0", false},         // cut at the very end
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUtf8(c.bytes), c.utf8) << c.bytes;
+}
+
+class ReplayTest : public GameTest {
+ protected:
+  // Replays |journal| on a fresh game; |strongZombie| makes the opening
+  // battle one the hero loses, which the real one never is.
+  ReplayCheck Check(const std::string& journal, bool strongZombie = false) {
+    return CheckReplay(journal, [strongZombie] {
+      ReleaseWorld();
+      RestartRandom();
+      BuildWorld();
+      if (strongZombie) {
+        ZombieCellmate->health = 1000;
+        ZombieCellmate->skill = 1000;  // as it is, it always misses
+        Hero->health = 5;
+      }
+      RunCommandLoop();
+    });
+  }
+
+  // The shortest journal of |before| and then |line| repeated that ends the
+  // game; fails when twenty lines do not.
+  std::string UntilTheEnd(const std::string& before, const std::string& line,
+                          bool strongZombie = false) {
+    std::string journal = before;
+    for (int i = 0; i < 100; ++i) {
+      journal += line;
+      ReplayCheck check = Check(journal, strongZombie);
+      EXPECT_FALSE(check.endsEarly);
+      if (check.ended) return journal;
+    }
+    ADD_FAILURE() << "the game does not end: " << before;
+    return journal;
+  }
+};
+
+// Where a game is taken up again depends on how it ended: before the line
+// that quit, before the command line that led into a lost battle, or just
+// where the input stopped.
+TEST_F(ReplayTest, HowTheGameEndedSaysWhereItResumes) {
+  const std::string opening = kWinOpening;
+  const std::string toGuard = opening + "иди вперёд\n";
+
+  const std::string guardWon = toGuard + "а\nа\nа\nа\nа\nа\nа\n";
+  ReplayCheck quit = Check(guardWon + "иди к выходу\n");
+  EXPECT_TRUE(quit.ended);
+  EXPECT_EQ(quit.lastCommandLine, guardWon.size());
+
+  // A command line that leads into a battle and quits after it: the whole
+  // line goes, battle and all.
+  std::string through = opening + "иди вперёд и выйди\n";
+  std::string won = UntilTheEnd(through, "а\n");
+  ReplayCheck quitAfterBattle = Check(won);
+  EXPECT_TRUE(quitAfterBattle.ended);
+  EXPECT_EQ(quitAfterBattle.lastCommandLine, opening.size());
+
+  // A lost opening battle: a new game.
+  std::string lostOpening = UntilTheEnd("", "б\n", true);
+  EXPECT_EQ(Check(lostOpening, true).lastCommandLine, 0u);
+
+  // Kicks lose the battle against the sleeping guard; the game resumes
+  // before the step into the blood corridor.
+  std::string toSleeper = guardWon + "иди направо\nиди вперед\n";
+  std::string lost = UntilTheEnd(toSleeper + "иди налево\n", "б\n");
+  ReplayCheck defeat = Check(lost);
+  EXPECT_TRUE(defeat.ended);
+  EXPECT_EQ(defeat.lastCommandLine, toSleeper.size());
+
+  // The end of input, mid-battle or at a prompt: nothing is dropped.
+  for (const std::string& stopped :
+       {std::string(), toGuard + "а\n", toGuard + "в\n", toGuard + "в\n1\n",
+        opening + "иди наза"}) {
+    ReplayCheck check = Check(stopped);
+    EXPECT_FALSE(check.ended) << stopped;
+    EXPECT_FALSE(check.endsEarly) << stopped;
+  }
+
+  // A journal that goes on after its game ended cannot be its input.
+  EXPECT_TRUE(Check(opening + "выход\nиди вперед\n").endsEarly);
+  EXPECT_TRUE(Check(lost + "б\n").endsEarly);
+}
+
+// A console that replays a journal and then hands over to the player.
+class SessionTest : public GameTest {
+ protected:
+  // Plays |journal| and then |typed| through a session around the memory
+  // console, and returns what the player saw.
+  std::wstring Resume(const std::string& journal, const std::string& typed) {
+    SessionConsole session(&console_);
+    session.Replay(journal);
+    console_.Reset(typed);
+    UseConsoleDevice(&session);
+    try {
+      RunCommandLoop();
+    } catch (const GameOver&) {
+    }
+    UseConsoleDevice(&console_);
+    return Output();
+  }
+};
+
+TEST_F(SessionTest, ShowsTheLastScreenThenPlaysOn) {
+  const std::string journal = kWinOpening + "иди вперёд\nа\n";
+  const std::string typed = "а\nа\nа\nа\nиди налево\n";
+  std::wstring resumed = Resume(journal, typed);
+  int waited = console_.pauses();
+
+  // The same game played in one go, for comparison.
+  ReleaseWorld();
+  RestartRandom();
+  BuildWorld();
+  Play(journal + typed);
+  std::wstring whole = Output();
+  // Everything since the last clear before the player took over.
+  // The journal ran out at the battle menu.
+  EXPECT_EQ(resumed.substr(0, 10), L"\fСторвен: ");
+  ASSERT_GT(whole.size(), resumed.size());
+  EXPECT_EQ(whole.substr(whole.size() - resumed.size()), resumed);
+  // Only the player's own pauses waited.
+  size_t shown = 0;
+  for (size_t at = resumed.find(kPause); at != std::wstring::npos;
+       at = resumed.find(kPause, at + 1)) {
+    ++shown;
+  }
+  EXPECT_GT(shown, 0u);
+  EXPECT_EQ(waited, static_cast<int>(shown));
+}
+
+TEST_F(SessionTest, NoJournalIsANewGame) {
+  std::wstring resumed = Resume("", kWinOpening);
+  ReleaseWorld();
+  RestartRandom();
+  BuildWorld();
+  Play(kWinOpening);
+  EXPECT_EQ(resumed, Output());
+}
+
+}  // namespace
