@@ -13,10 +13,11 @@ class OptionsTest : public GameTest {
     std::vector<const char*> argv = {"pobeg"};
     argv.insert(argv.end(), arguments);
     bool ended = Run("", [&] {
-      HandleArguments(static_cast<int>(argv.size()), argv.data());
+      options_ = HandleArguments(static_cast<int>(argv.size()), argv.data());
     });
     return ended ? console_.status() : -1;
   }
+  SessionOptions options_;
 };
 
 TEST_F(OptionsTest, NoArgumentsStartTheGame) {
@@ -52,13 +53,65 @@ TEST_F(OptionsTest, AnythingElseIsRefusedWithOneLineOnTheErrorStream) {
                         {{"--help", "x"}, L"\"x\""},
                         {{"игра"}, L"\"игра\""},
                         {{""}, L"\"\""},
-                        {{"--versions", "--help"}, L"\"--versions\""}};
+                        {{"--versions", "--help"}, L"\"--versions\""},
+                        {{"--plain", "--help"}, L"\"--help\""},
+                        {{"--continue", "a", "b"}, L"\"b\""},
+                        {{"--transcript", "t", "--Plain"}, L"\"--Plain\""}};
   for (const Case& c : cases) {
     EXPECT_EQ(Handle(c.arguments), 2);
     EXPECT_EQ(Output(), L"");
     const std::wstring& errors = console_.errors();
     EXPECT_NE(errors.find(c.named), std::wstring::npos) << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 1);
+  }
+}
+
+TEST_F(OptionsTest, SessionOptionsInAnyOrder) {
+  struct Case {
+    std::initializer_list<const char*> arguments;
+    bool resume;
+    const char* journal;  // nullptr: none named
+    const char* transcript;
+    bool plain;
+  };
+  const Case cases[] = {
+      {{}, false, nullptr, nullptr, false},
+      {{"--continue"}, true, nullptr, nullptr, false},
+      {{"--continue", "old.txt"}, true, "old.txt", nullptr, false},
+      {{"--continue", "--plain"}, true, nullptr, nullptr, true},
+      {{"--plain", "--continue", "-"}, true, "-", nullptr, true},
+      {{"--transcript", "t.txt"}, false, nullptr, "t.txt", false},
+      {{"--transcript", "--continue"}, false, nullptr, "--continue", false},
+      {{"--continue", "j", "--transcript", "t", "--plain"}, true, "j", "t",
+       true},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Handle(c.arguments), -1);
+    EXPECT_EQ(options_.resume, c.resume);
+    EXPECT_EQ(options_.journalNamed, c.journal != nullptr);
+    if (c.journal != nullptr) EXPECT_EQ(options_.journal, c.journal);
+    EXPECT_EQ(options_.transcriptNamed, c.transcript != nullptr);
+    if (c.transcript != nullptr) EXPECT_EQ(options_.transcript, c.transcript);
+    EXPECT_EQ(options_.plain, c.plain);
+    EXPECT_EQ(Output(), L"");
+    EXPECT_EQ(console_.errors(), L"");
+  }
+}
+
+TEST_F(OptionsTest, TranscriptNeedsItsFile) {
+  EXPECT_EQ(Handle({"--plain", "--transcript"}), 2);
+  const std::wstring& errors = console_.errors();
+  EXPECT_NE(errors.find(L"--transcript"), std::wstring::npos) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 1);
+}
+
+TEST_F(OptionsTest, HelpDescribesTheSessionOptions) {
+  EXPECT_EQ(Handle({"--help"}), 0);
+  std::wstring out = Output();
+  for (const wchar_t* word : {L"--continue [ФАЙЛ]", L"--transcript ФАЙЛ",
+                              L"--plain", L"XDG_STATE_HOME",
+                              L"~/.local/state/pobeg"}) {
+    EXPECT_NE(out.find(word), std::wstring::npos) << word;
   }
 }
 

@@ -1,0 +1,417 @@
+"""A player never loses a game: the journal and --continue, the transcript
+and the plain view, on the built game, against the model of the game.
+
+Every game here keeps its state in a temporary folder (XDG_STATE_HOME),
+never in the real home folder.
+"""
+import os
+import re
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+
+import pexpect
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "e2e"))
+sys.dont_write_bytecode = True
+
+import model  # noqa: E402
+import run as e2e  # noqa: E402
+
+TIMEOUT = 15
+PUNCH, KICK = "а\n", "б\n"
+OPENING = PUNCH * 4
+WALK = e2e.FULL_WALK
+START = WALK[:WALK.index("иди вперёд\n")]  # the walk's opening battle
+WON = "Ты выиграл бой."
+PAUSE = "нажмите любую клавишу . . . "
+PROMPT = model.PROMPT
+MENU_END = "в) Сменить оружие.\r\n"
+FAREWELL = "pobeg --continue"
+
+
+def state_env(state):
+    return dict(os.environ, XDG_STATE_HOME=state, LANG="C.UTF-8",
+                LC_ALL="C.UTF-8", TERM="xterm")
+
+
+def through_pipe(binary, args, data, state):
+    p = subprocess.run([binary] + args, input=data, capture_output=True,
+                       env=state_env(state), timeout=TIMEOUT)
+    return p.stdout, p.stderr.decode("utf-8"), p.returncode
+
+
+def files_in(folder):
+    found = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                found[os.path.relpath(path, folder)] = f.read()
+    return found
+
+
+class Instrumented(model.Console):
+    """The model's console, noting how much was shown when the game first
+    reads past |cut| characters of input, and keeping the input lines in
+    the output where they are read, as a transcript does."""
+    cut = None
+
+    def __init__(self, data):
+        super().__init__(data)
+        self.mark = None
+        self.transcript = []
+
+    def _peek(self):
+        if self.mark is None and self.cut is not None and self.pos >= self.cut:
+            self.mark = len("".join(self.out))
+        return super()._peek()
+
+    @property
+    def pos(self):
+        return self._pos
+
+    @pos.setter
+    def pos(self, value):
+        old = getattr(self, "_pos", 0)
+        if value > old and (old == 0 or self.text[old - 1] == "\n"):
+            end = self.text.find("\n", old)
+            line = self.text[old:] if end < 0 else self.text[old:end + 1]
+            self.transcript.append(("".join(self.out), line))
+        self._pos = value
+
+
+def model_run(text, cut=None):
+    """Plays |text| on the model; returns its console and exit status."""
+    Instrumented.cut = cut
+    saved = model.Console
+    model.Console = Instrumented
+    try:
+        con, _, status = model.run_game(text.encode("utf-8"))
+    finally:
+        model.Console = saved
+    return con, status
+
+
+def resumed_screen(resume, typed):
+    """What `--continue` on the journal |resume| shows when the player then
+    types |typed|: the screen of the uninterrupted game as it stood when
+    the journal ran out, and all that game shows from there."""
+    con, status = model_run(resume + typed, cut=len(resume))
+    shown = "".join(con.out)
+    assert con.mark is not None, "the game never reads past the journal"
+    start = shown.rfind("\f", 0, con.mark)
+    assert start >= 0
+    return shown[start:], status
+
+
+def consumed(text):
+    """The part of |text| the game reads before it ends."""
+    con, _ = model_run(text)
+    return text[:con.pos]
+
+
+# How a game ended, the journal it left, where it must resume, and what the
+# player types next (always into a later battle, so that the fixed
+# sequence's position is checked too).
+def ending_cases():
+    guard = START + "иди вперёд\nв\n1\n\n" + PUNCH * 5
+    quit_line = "иди к выходу\n"
+    lost = consumed(OPENING + "иди вперед\n" + PUNCH * 7 +
+                    "иди направо\nиди вперед\nиди налево\n" + KICK * 20)
+    before_lost = lost[:lost.index("иди налево\n")]
+    mid_battle = START + "иди вперёд\nв\n1\n\n" + PUNCH * 2
+    return [
+        ("quit word", guard + "иди налево\n" + quit_line,
+         guard + "иди налево\n", WALK[len(guard + "иди налево\n"):]),
+        ("quit word after a battle on the same line",
+         START + "иди вперёд и выйди\n" + PUNCH * 7, START,
+         WALK[len(START):]),
+        ("defeat in a later battle", lost, before_lost,
+         "иди налево\nв\n2\n\n" + PUNCH * 4 + "иди на юг\nвозьми ключ\n"
+         "в\n5\n\nиди вперед\nиди восток\nиди направо\n" + PUNCH * 6),
+        ("end of input mid-battle", mid_battle, mid_battle,
+         WALK[len(mid_battle):]),
+        ("end of input in the weapon menu", START + "иди вперёд\nв\n",
+         START + "иди вперёд\nв\n", WALK[len(START + "иди вперёд\nв\n"):]),
+    ]
+
+
+def check_resume(binary, state, args, resume, typed, what):
+    out, err, status = through_pipe(binary, args, typed.encode(), state)
+    expected, expected_status = resumed_screen(resume, typed)
+    assert WON in expected, what + ": the case plays no later battle"
+    assert out.decode("utf-8") == expected, what + ": resumed differently"
+    assert status == expected_status, what
+    assert err == "", what + ": " + err
+
+
+def test_endings_resume_where_they_should(binary, work):
+    for what, journal, resume, typed in ending_cases():
+        assert model_run(journal)[0].pos == len(journal), what
+        path = os.path.join(work, "journal.txt")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(journal)
+        state = os.path.join(work, "state-" + str(abs(hash(what))))
+        check_resume(binary, state, ["--continue", path], resume, typed, what)
+        # Through pipes nothing is touched.
+        with open(path, encoding="utf-8") as f:
+            assert f.read() == journal, what
+        assert not os.path.exists(state), what
+    # A lost opening battle starts anew; the real world's zombie never wins
+    # (the in-process tests weaken the hero), so the empty journal stands in.
+    state = os.path.join(work, "state-none")
+    empty = os.path.join(work, "empty.txt")
+    open(empty, "w").close()
+    out, _, _ = through_pipe(binary, ["--continue", empty], WALK.encode(), state)
+    assert out == model.play(WALK.encode())[0]
+    out, _, _ = through_pipe(binary, ["--continue"], WALK.encode(), state)
+    assert out == model.play(WALK.encode())[0], "no journal: a new game"
+
+
+def test_journals_that_cannot_be_replayed_are_refused(binary, work):
+    state = os.path.join(work, "state")
+    cases = [("not UTF-8", b"\xd0\xb8\xd0\xb4\xd0\xb8 \xff\n"),
+             ("a journal going on after its game ended",
+              (OPENING + "выход\nиди вперед\n").encode()),
+             ("no such file", None)]
+    for what, data in cases:
+        path = os.path.join(work, "bad.txt")
+        if os.path.exists(path):
+            os.remove(path)
+        if data is not None:
+            with open(path, "wb") as f:
+                f.write(data)
+        out, err, status = through_pipe(binary, ["--continue", path],
+                                        b"", state)
+        assert status == 2, what
+        assert out == b"", what
+        assert err.count("\n") == 1 and path in err, what + ": " + err
+        if data is not None:
+            with open(path, "rb") as f:
+                assert f.read() == data, what + ": the journal was changed"
+
+
+def start_at_terminal(binary, state, args=(), errors=None):
+    command = "exec " + " ".join([binary] + list(args))
+    if errors is not None:
+        command += " 2>" + errors
+    return pexpect.spawn("/bin/sh", ["-c", command], env=state_env(state),
+                         encoding="utf-8", timeout=TIMEOUT,
+                         dimensions=(40, 100))
+
+
+def type_lines(child, lines, pause_key="x"):
+    """Types each line, answering every pause, until the game waits for the
+    next line at its prompt or battle menu."""
+    for line in lines:
+        child.send(line.rstrip("\n") + "\r")
+        while child.expect_exact([PAUSE, PROMPT, MENU_END]) == 0:
+            child.send(pause_key)
+
+
+def wait_for_start(child):
+    child.expect_exact(PAUSE)
+    child.send("x")
+    child.expect_exact(MENU_END)
+
+
+def lines(text):
+    return text.splitlines(keepends=True)
+
+
+def test_journal_at_a_terminal(binary, work):
+    state = os.path.join(work, "state")
+    folder = os.path.join(state, "pobeg")
+    journal = os.path.join(folder, "journal.txt")
+    errors = os.path.join(work, "errors")
+
+    # Quit at a terminal: the journal holds what was typed (no pause keys),
+    # private to the player, and one line says how to go on.
+    child = start_at_terminal(binary, state, errors=errors)
+    wait_for_start(child)
+    # A quit word typed as a battle key is just a key the battle lacks.
+    typed = (OPENING + "иди вперёд\n" + PUNCH * 3 + "иди к выходу\n" +
+             PUNCH * 4)
+    type_lines(child, lines(typed))
+    child.send("выход\r")
+    child.expect(pexpect.EOF)
+    child.close()
+    assert child.exitstatus == 0
+    assert stat.S_IMODE(os.stat(folder).st_mode) == 0o700
+    assert stat.S_IMODE(os.stat(journal).st_mode) == 0o600
+    with open(journal, encoding="utf-8") as f:
+        assert f.read() == typed + "выход\n"
+    with open(errors, encoding="utf-8") as f:
+        said = f.read()
+    assert said.count("\n") == 1 and FAREWELL in said, said
+
+    # --continue at a terminal: the last screen again, the quit line dropped
+    # from the journal, and play goes on, appended to it.
+    child = start_at_terminal(binary, state, ["--continue"])
+    child.expect_exact("Здесь лежит труп: Охранник")
+    child.expect_exact(PROMPT)
+    child.send("иди налево\r")
+    child.expect_exact("Воздух здесь гуляет по стенам.")
+    child.expect_exact(PROMPT)
+    # A hang-up loses nothing typed.
+    child.kill(signal.SIGHUP)
+    child.expect(pexpect.EOF)
+    child.close()
+    with open(journal, encoding="utf-8") as f:
+        kept = f.read()
+    assert kept == typed + "иди налево\n"
+    assert os.listdir(folder) == ["journal.txt"]
+
+    # A new game puts the old one aside, one level deep ...
+    child = start_at_terminal(binary, state)
+    wait_for_start(child)
+    type_lines(child, lines(PUNCH))
+    child.kill(signal.SIGHUP)
+    child.expect(pexpect.EOF)
+    child.close()
+    previous = os.path.join(folder, "previous-journal.txt")
+    with open(previous, encoding="utf-8") as f:
+        assert f.read() == kept
+    with open(journal, encoding="utf-8") as f:
+        assert f.read() == PUNCH
+    # ... and continuing it swaps the two: neither game is lost.
+    child = start_at_terminal(binary, state, ["--continue", previous])
+    child.expect_exact("Воздух здесь гуляет по стенам.")
+    child.expect_exact(PROMPT)
+    child.sendeof()
+    child.expect(pexpect.EOF)
+    child.close()
+    with open(journal, encoding="utf-8") as f:
+        assert f.read() == kept
+    with open(previous, encoding="utf-8") as f:
+        assert f.read() == PUNCH
+    assert stat.S_IMODE(os.stat(journal).st_mode) == 0o600
+
+
+def test_hang_up_mid_battle_resumes_exactly(binary, work):
+    state = os.path.join(work, "state")
+    child = start_at_terminal(binary, state)
+    wait_for_start(child)
+    typed = OPENING + "иди вперёд\n" + PUNCH * 2
+    type_lines(child, lines(typed))
+    child.kill(signal.SIGHUP)
+    child.expect(pexpect.EOF)
+    child.close()
+    with open(os.path.join(state, "pobeg", "journal.txt"),
+              encoding="utf-8") as f:
+        assert f.read() == typed
+    rest = PUNCH * 5 + WALK[WALK.index("иди налево\n"):]
+    check_resume(binary, state, ["--continue"], typed, rest, "hang-up")
+
+
+def test_journal_that_cannot_be_written(binary, work):
+    state = os.path.join(work, "state")
+    os.makedirs(state)
+    open(os.path.join(state, "pobeg"), "w").close()  # a file, not a folder
+    errors = os.path.join(work, "errors")
+    child = start_at_terminal(binary, state, errors=errors)
+    wait_for_start(child)
+    type_lines(child, lines(OPENING))
+    child.send("выход\r")
+    child.expect(pexpect.EOF)
+    child.close()
+    assert child.exitstatus == 0
+    with open(errors, encoding="utf-8") as f:
+        said = f.read()
+    assert said.count("\n") == 1 and "журнал" in said, said
+    assert FAREWELL not in said
+
+
+def test_transcript_through_a_pipe(binary, work):
+    state = os.path.join(work, "state")
+    path = os.path.join(work, "session.txt")
+    out, err, status = through_pipe(binary, ["--transcript", path],
+                                    WALK.encode(), state)
+    assert (out, status) == model.play(WALK.encode())
+    con, _ = model_run(WALK)
+    # The pipe output with every input line where the game read it.
+    expected, done = "", 0
+    shown = "".join(con.out)
+    for before, line in con.transcript:
+        expected += before[done:] + line
+        done = len(before)
+    expected += shown[done:]
+    with open(path, encoding="utf-8") as f:
+        assert f.read() == expected
+    # Appended to, never overwritten.
+    through_pipe(binary, ["--transcript", path], WALK.encode(), state)
+    with open(path, encoding="utf-8") as f:
+        assert f.read() == expected * 2
+    assert not os.path.exists(state), "a pipe touches no state"
+    # A file that cannot be opened: refused before the game starts.
+    for bad in (work, os.path.join(work, "missing", "t.txt")):
+        out, err, status = through_pipe(binary, ["--transcript", bad],
+                                        WALK.encode(), state)
+        assert (out, status) == (b"", 2)
+        assert err.count("\n") == 1 and bad in err, err
+
+
+EXIT_WORDS = ["вперёд", "назад", "направо", "налево"]
+WORLD = model.Game(model.Console(b""))
+WORLD.BuildWorld()
+
+
+def exits_line(ref):
+    """The ways out of a room of the model's world, by its doors."""
+    names = []
+    for direction, neighbour in enumerate(getattr(WORLD, ref).exits):
+        if neighbour is not None:
+            names.append(EXIT_WORDS[direction] +
+                         ("" if neighbour.isOpen else " (заперто)"))
+    return "Выходы: " + ", ".join(names) + "."
+
+
+def test_plain_walk_through_every_room(binary, work):
+    state = os.path.join(work, "state")
+    out, _, status = through_pipe(binary, ["--plain"], WALK.encode(), state)
+    plain = out.decode("utf-8")
+    usual = model.play(WALK.encode())[0].decode("utf-8")
+    # The usual game, with each floor plan gone and an exits line below the
+    # description, and every other screen clear a blank line.
+    expected = usual
+    for ref, title, description in model.ROOM_ORDER:
+        expected = expected.replace(
+            "\f" + model.picture_of(ref) + "\n" + title + "\n" + description + "\n",
+            "\n" + title + "\n" + description + "\n" + exits_line(ref) + "\n")
+    expected = expected.replace("\f", "\n")
+    assert plain == expected
+    assert status == 0
+    seen = {ref for ref, title, description in model.ROOM_ORDER
+            if "\n" + title + "\n" + description + "\n" + exits_line(ref) in plain}
+    assert len(seen) == 11 and "LockedCell" not in seen, seen
+    assert "(заперто)" in plain
+    assert "ТЫ ЗДЕСЬ" not in plain and "\f" not in plain
+
+
+def main(argv):
+    binary = os.path.abspath(argv[1])
+    failures = 0
+    tests = [(name, f) for name, f in globals().items()
+             if name.startswith("test_")]
+    for name, test in tests:
+        work = tempfile.mkdtemp()
+        try:
+            test(binary, work)
+            print("ok  ", name)
+        except Exception as e:  # noqa: BLE001
+            failures += 1
+            print("FAIL", name, repr(e))
+            import traceback
+            traceback.print_exc()
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
