@@ -154,7 +154,10 @@ void SessionConsole::Clear() {
 }
 
 void SessionConsole::WaitForKey() {
-  if (!replaying_) live_->WaitForKey();
+  if (replaying_) return;
+  // The player may leave here for good: the transcript has all shown.
+  if (transcript_ != nullptr) std::fflush(transcript_);
+  live_->WaitForKey();
 }
 
 int SessionConsole::ReadChar() {
