@@ -62,15 +62,6 @@ void OpenSession(const SessionOptions& options,
                  const std::function<void()>& forget) {
   static SessionConsole session(CurrentConsoleDevice());
 
-  std::FILE* transcript = nullptr;
-  if (options.transcriptNamed) {
-    transcript = std::fopen(options.transcript.c_str(), "ab");
-    if (transcript == nullptr) {
-      Refuse(L"не могу открыть файл записи " + Quoted(options.transcript) +
-             L": " + Reason(errno));
-    }
-  }
-
   // Through pipes the input is a file already: no journal, nothing changed.
   bool keep = InputIsTerminal();
   std::string folderError;
@@ -79,8 +70,10 @@ void OpenSession(const SessionOptions& options,
 
   std::string journal;
   std::string current;
-  bool haveCurrent = !files.current.empty() &&
+  bool haveCurrent = (keep || options.resume) && !files.current.empty() &&
                      ReadWholeFile(files.current, current);
+  // Whether the game taken up is the current one, named or not.
+  bool sameGame = true;
   if (options.resume) {
     const std::string& source =
         options.journalNamed ? options.journal : files.current;
@@ -89,6 +82,7 @@ void OpenSession(const SessionOptions& options,
         Refuse(L"не могу прочитать журнал " + Quoted(source) + L": " +
                Reason(errno));
       }
+      sameGame = haveCurrent && journal == current;
     } else {
       journal = current;  // none: a new game
     }
@@ -108,6 +102,16 @@ void OpenSession(const SessionOptions& options,
     if (check.ended) journal.resize(check.lastCommandLine);
   }
 
+  // Opened only now, so that a refused journal leaves no file behind.
+  std::FILE* transcript = nullptr;
+  if (options.transcriptNamed) {
+    transcript = std::fopen(options.transcript.c_str(), "ab");
+    if (transcript == nullptr) {
+      Refuse(L"не могу открыть файл записи " + Quoted(options.transcript) +
+             L": " + Reason(errno));
+    }
+  }
+
   std::FILE* file = nullptr;
   if (keep && folder.empty() && !folderError.empty()) {
     PrintError(L"pobeg: журнал игры не пишется (" + DecodeText(folderError) +
@@ -119,8 +123,7 @@ void OpenSession(const SessionOptions& options,
     } else {
       // The game put aside is the previous one; an empty journal is no game.
       bool putAside = haveCurrent && !current.empty() &&
-                      (!options.resume || options.journalNamed) &&
-                      current != journal;
+                      !(options.resume && sameGame);
       if (putAside) ReplaceFile(files.current, files.previous);
       file = Rewrite(files, journal);
     }
