@@ -292,6 +292,18 @@ def test_journal_at_a_terminal(binary, work):
         assert f.read() == PUNCH
     assert stat.S_IMODE(os.stat(journal).st_mode) == 0o600
 
+    # A journal that cannot be replayed changes nothing, at a terminal too.
+    bad = os.path.join(work, "bad.txt")
+    with open(bad, "w", encoding="utf-8") as f:
+        f.write(OPENING + "выход\n" + OPENING)
+    before = files_in(folder)
+    child = start_at_terminal(binary, state, ["--continue", bad])
+    child.expect(pexpect.EOF)
+    child.close()
+    assert child.exitstatus == 2
+    assert "bad.txt" in child.before
+    assert files_in(folder) == before
+
 
 def test_hang_up_mid_battle_resumes_exactly(binary, work):
     state = os.path.join(work, "state")
