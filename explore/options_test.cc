@@ -89,9 +89,13 @@ TEST_F(OptionsTest, SessionOptionsInAnyOrder) {
     ASSERT_EQ(Handle(c.arguments), -1);
     EXPECT_EQ(options_.resume, c.resume);
     EXPECT_EQ(options_.journalNamed, c.journal != nullptr);
-    if (c.journal != nullptr) EXPECT_EQ(options_.journal, c.journal);
+    if (c.journal != nullptr) {
+      EXPECT_EQ(options_.journal, c.journal);
+    }
     EXPECT_EQ(options_.transcriptNamed, c.transcript != nullptr);
-    if (c.transcript != nullptr) EXPECT_EQ(options_.transcript, c.transcript);
+    if (c.transcript != nullptr) {
+      EXPECT_EQ(options_.transcript, c.transcript);
+    }
     EXPECT_EQ(options_.plain, c.plain);
     EXPECT_EQ(Output(), L"");
     EXPECT_EQ(console_.errors(), L"");
