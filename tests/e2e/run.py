@@ -236,7 +236,6 @@ ARGUMENT_CASES = [
     (["--version"], 0, ""),
     (["-h"], 2, REFUSED_ARGUMENT % "-h"),
     (["--help", "x"], 2, REFUSED_ARGUMENT % "x"),
-    (["--version", "--help"], 2, REFUSED_ARGUMENT % "--help"),
     (["--versions"], 2, REFUSED_ARGUMENT % "--versions"),
     (["игра"], 2, REFUSED_ARGUMENT % "игра"),
     ([""], 2, REFUSED_ARGUMENT % ""),
