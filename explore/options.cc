@@ -11,8 +11,8 @@
 namespace {
 
 const wchar_t kUsage[] =
-    L"Использование: pobeg [--continue [ФАЙЛ]] [--transcript ФАЙЛ] [--plain]\n"
-    L"       pobeg --help | --version\n"
+    L"Использование: pobeg [--continue [ФАЙЛ]] [--transcript ФАЙЛ] [--plain] | "
+    L"--help | --version\n"
     L"\n"
     L"Побег - текстовое приключение на русском языке. Сторвен приходит в себя\n"
     L"в тюремной камере рядом с сокамерником-зомби. Выберись из камеры, пройди\n"

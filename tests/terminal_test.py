@@ -1,5 +1,6 @@
 """The game in a real (pseudo-)terminal, driven as a player would."""
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -140,9 +141,11 @@ def test_end_of_input_at_an_empty_prompt(binary):
     game = Game(binary)
     win_opening(game.child, list("abcdefghij"))
     game.child.sendeof()
-    # At once: the end's one line feed, no answer and no room drawn again.
+    # At once: the end's one line feed, no answer and no room drawn again;
+    # then the journal's one line on how to go on with the game.
     last = game.finish(0)
-    assert last == "\r\n", "after Ctrl-D at the prompt came %r" % last
+    assert re.fullmatch(r"\r\npobeg: [^\r\n]*pobeg --continue\r\n", last), \
+        "after Ctrl-D at the prompt came %r" % last
 
 
 def test_screen_clears(binary):

@@ -242,7 +242,7 @@ ARGUMENT_CASES = [
     ([b"\xff"], 2, REFUSED_ARGUMENT % "\ufffd"),
 ]
 # The options --help must name.
-OPTIONS = ("--help", "--version")
+OPTIONS = ("--help", "--version", "--continue", "--transcript", "--plain")
 
 
 def argument_problems(binary, version, arguments, status, stderr, locale):
