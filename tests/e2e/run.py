@@ -240,6 +240,11 @@ ARGUMENT_CASES = [
     (["игра"], 2, REFUSED_ARGUMENT % "игра"),
     ([""], 2, REFUSED_ARGUMENT % ""),
     ([b"\xff"], 2, REFUSED_ARGUMENT % "\ufffd"),
+    (["--plain", "x"], 2, REFUSED_ARGUMENT % "x"),
+    (["--continue", "journal.txt", "x"], 2, REFUSED_ARGUMENT % "x"),
+    (["--plain", "--help"], 2, REFUSED_ARGUMENT % "--help"),
+    (["--transcript"], 2,
+     "pobeg: после --transcript нужно имя файла (справка: pobeg --help)\n"),
 ]
 # The options --help must name.
 OPTIONS = ("--help", "--version", "--continue", "--transcript", "--plain")
