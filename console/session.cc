@@ -133,12 +133,7 @@ void SessionConsole::FlushToScreen() {
 void SessionConsole::FlushAll() {
   if (replaying_) return;
   live_->FlushAll();
-  if (transcript_ != nullptr) {
-    TeeNow(held_);
-    held_.clear();
-    inLine_ = false;
-    std::fflush(transcript_);
-  }
+  if (transcript_ != nullptr) std::fflush(transcript_);
 }
 
 void SessionConsole::Clear() {
@@ -170,10 +165,25 @@ int SessionConsole::ReadChar() {
     }
     GoLive();
   }
-  if (transcript_ != nullptr) std::fflush(transcript_);
-  int c = live_->ReadChar();
-  if (c >= 0) Keep(static_cast<wchar_t>(c));
-  return c;
+  if (journal_ == nullptr && transcript_ == nullptr) return live_->ReadChar();
+  // Kept a whole line at a time, as soon as the game starts on it: a battle
+  // key acts before the rest of its line is read, and neither the journal
+  // nor the transcript may miss the line should the game end meanwhile.
+  if (typedAt_ == typed_.size()) {
+    typed_.clear();
+    typedAt_ = 0;
+    if (transcript_ != nullptr) std::fflush(transcript_);
+    // An endless line comes in pieces rather than all in memory.
+    while (typed_.size() < 4096) {
+      int c = live_->ReadChar();
+      if (c < 0) break;
+      typed_.push_back(static_cast<wchar_t>(c));
+      if (c == L'\n') break;
+    }
+    if (typed_.empty()) return -1;
+    Keep(typed_);
+  }
+  return typed_[typedAt_++];
 }
 
 bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended) {
@@ -181,18 +191,16 @@ bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended) {
     if (replayed_ < replay_.size()) return false;
     GoLive();
   }
+  // Characters read a line ahead come first.
+  if (typedAt_ < typed_.size()) return false;
   if (transcript_ != nullptr) std::fflush(transcript_);
   if (!live_->ReadEditedLine(line, ended)) return false;
-  if (!ended) {
-    for (wchar_t c : line) Keep(c);
-    Keep(L'\n');
-  }
+  if (!ended) Keep(line + L"\n");
   return true;
 }
 
 void SessionConsole::Exit(int status) {
   if (replaying_) GoLive();
-  WriteJournal();
   if (journal_ != nullptr) {
     std::fclose(journal_);
     journal_ = nullptr;
@@ -212,26 +220,11 @@ void SessionConsole::GoLive() {
   replay_ = std::string();
 }
 
-void SessionConsole::Keep(wchar_t c) {
-  if (transcript_ != nullptr) {
-    TeeNow(std::wstring_view(&c, 1));
-    inLine_ = c != L'\n';
-    if (!inLine_) {
-      TeeNow(held_);
-      held_.clear();
-    }
-  }
+void SessionConsole::Keep(std::wstring_view typed) {
+  Tee(typed);
   if (journal_ == nullptr) return;
-  journalLine_.push_back(c);
-  // An endless line is kept in pieces rather than all in memory.
-  if (c == L'\n' || journalLine_.size() >= 4096) WriteJournal();
-}
-
-void SessionConsole::WriteJournal() {
-  if (journal_ == nullptr || journalLine_.empty()) return;
   std::string bytes;
-  Encode(Charset::kUtf8, journalLine_, bytes);
-  journalLine_.clear();
+  Encode(Charset::kUtf8, typed, bytes);
   if (std::fwrite(bytes.data(), 1, bytes.size(), journal_) != bytes.size() ||
       std::fflush(journal_) != 0) {
     // Play goes on without it.
@@ -243,14 +236,6 @@ void SessionConsole::WriteJournal() {
 
 void SessionConsole::Tee(std::wstring_view text) {
   if (transcript_ == nullptr) return;
-  if (inLine_) {
-    held_.append(text);
-  } else {
-    TeeNow(text);
-  }
-}
-
-void SessionConsole::TeeNow(std::wstring_view text) {
   teeBytes_.clear();
   Encode(Charset::kUtf8, text, teeBytes_);
   std::fwrite(teeBytes_.data(), 1, teeBytes_.size(), transcript_);

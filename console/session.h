@@ -43,9 +43,9 @@ class SessionConsole final : public ConsoleDevice {
   // Once it is used up, the screen as it then stands is shown and the
   // player takes over.
   void Replay(std::string journal);
-  // Each character read from the player is appended to |file| (UTF-8), and
-  // flushed at each line end. When that fails, |failure| goes to the error
-  // stream, once. |farewell| is said there when the game ends.
+  // Each line read from the player is appended to |file| (UTF-8) and
+  // flushed. When that fails, |failure| goes to the error stream, once.
+  // |farewell| is said there when the game ends.
   void KeepJournal(std::FILE* file, std::wstring failure,
                    std::wstring farewell);
   // Everything shown and typed is appended to |file| (UTF-8), screen
@@ -72,10 +72,8 @@ class SessionConsole final : public ConsoleDevice {
 
  private:
   void GoLive();
-  void Keep(wchar_t c);
-  void WriteJournal();
+  void Keep(std::wstring_view typed);
   void Tee(std::wstring_view text);
-  void TeeNow(std::wstring_view text);
 
   ConsoleDevice* live_;
   std::string replay_;
@@ -83,15 +81,14 @@ class SessionConsole final : public ConsoleDevice {
   bool replaying_ = false;
   std::wstring screen_;  // written since the last clear, while replaying
   std::FILE* journal_ = nullptr;
-  std::wstring journalLine_;
   std::wstring journalFailure_;
   std::wstring farewell_;
   std::FILE* transcript_ = nullptr;
   std::string teeBytes_;
-  // Shown while an input line was being read: it follows the line in the
-  // transcript, as on a terminal, where the line is echoed as it is typed.
-  std::wstring held_;
-  bool inLine_ = false;
+  // The player's line being read, kept whole in the journal and the
+  // transcript before what it brings, as on a terminal's screen.
+  std::wstring typed_;
+  size_t typedAt_ = 0;
   bool plain_ = false;
 };
 

@@ -311,13 +311,18 @@ def test_hang_up_mid_battle_resumes_exactly(binary, work):
     wait_for_start(child)
     typed = OPENING + "иди вперёд\n" + PUNCH * 2
     type_lines(child, lines(typed))
+    # The hang-up comes at the pause after the guard's reply to a key: the
+    # key's line is in the journal all the same.
+    child.send("а\r")
+    child.expect_exact(PAUSE)
+    typed += PUNCH
     child.kill(signal.SIGHUP)
     child.expect(pexpect.EOF)
     child.close()
     with open(os.path.join(state, "pobeg", "journal.txt"),
               encoding="utf-8") as f:
         assert f.read() == typed
-    rest = PUNCH * 5 + WALK[WALK.index("иди налево\n"):]
+    rest = PUNCH * 4 + WALK[WALK.index("иди налево\n"):]
     check_resume(binary, state, ["--continue"], typed, rest, "hang-up")
 
 
