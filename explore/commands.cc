@@ -23,28 +23,10 @@ const wchar_t kHelp[] =
 
 }  // namespace
 
-namespace {
-
-// A plain scan for the short lines players type, where it costs less than
-// the library's search with its calls; the library's for long ones.
-bool Contains(std::wstring_view line, std::wstring_view word) {
-  if (line.size() > 64) return line.find(word) != std::wstring_view::npos;
-  if (word.size() > line.size()) return false;
-  const size_t last = line.size() - word.size();
-  for (size_t at = 0; at <= last; ++at) {
-    size_t i = 0;
-    while (i < word.size() && line[at + i] == word[i]) ++i;
-    if (i == word.size()) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool ContainsAny(std::wstring_view line,
                  std::span<const std::wstring_view> words) {
   for (std::wstring_view word : words) {
-    if (Contains(line, word)) return true;
+    if (line.find(word) != std::wstring_view::npos) return true;
   }
   return false;
 }

@@ -1,0 +1,61 @@
+// libedit, the BSD line editor: Cyrillic-aware editing in a UTF-8 locale,
+// history in memory only.
+#include <histedit.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "console/line_editor.h"
+
+namespace {
+
+EditLine* editor = nullptr;
+History* recalled = nullptr;
+std::string shownPrompt;
+
+char* Prompt(EditLine*) { return shownPrompt.data(); }
+
+}  // namespace
+
+bool OpenLineEditor() {
+  editor = el_init("pobeg", stdin, stdout, stderr);
+  if (editor == nullptr) return false;
+  recalled = history_init();
+  if (recalled == nullptr) return false;
+  HistEvent event;
+  ::history(recalled, &event, H_SETSIZE, 1000);
+  el_set(editor, EL_HIST, ::history, recalled);
+  el_set(editor, EL_PROMPT, Prompt);
+  el_set(editor, EL_EDITOR, "emacs");
+  // Its own handlers would only pass signals on; the game's end it at once
+  // with the terminal restored.
+  el_set(editor, EL_SIGNAL, 0);
+  // No completion here: Tab is just a tab, as with readline.
+  el_set(editor, EL_BIND, "^I", "ed-insert", nullptr);
+  el_source(editor, nullptr);  // the player's ~/.editrc
+  return true;
+}
+
+bool EditCommandLine(const std::string& prompt, std::string& line) {
+  shownPrompt = prompt;
+  int count = 0;
+  const char* text = el_gets(editor, &count);
+  // A read cut short by a signal the game lived through (a stop and
+  // continue) is no end of input. libedit starts the next read with an
+  // empty line, so what was typed so far is typed again.
+  while (text == nullptr && count < 0 && errno == EINTR) {
+    const LineInfo* typed = el_line(editor);
+    std::string half(typed->buffer, typed->lastchar);
+    if (!half.empty()) el_push(editor, half.c_str());
+    text = el_gets(editor, &count);
+  }
+  std::fflush(stdout);
+  if (text == nullptr || count <= 0) return false;
+  line.assign(text, static_cast<size_t>(count));
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  if (!line.empty()) {
+    HistEvent event;
+    ::history(recalled, &event, H_ENTER, line.c_str());
+  }
+  return true;
+}
