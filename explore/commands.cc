@@ -21,6 +21,8 @@ const wchar_t kHelp[] =
     L"В бою нажми клавишу и Enter: а - ударить оружием в руках, б - ударить "
     L"ногой,\nв - сменить оружие (затем номер слота от 0 до 5 и Enter).";
 
+void HelpCommand(std::wstring) { PrintLine(kHelp); }
+
 }  // namespace
 
 bool ContainsAny(std::wstring_view line,
@@ -69,5 +71,3 @@ void DispatchCommand(std::wstring line) {
     PrintLine(L"Не могу понять команду. Перефразируй её.");
   }
 }
-
-void HelpCommand(std::wstring) { PrintLine(kHelp); }

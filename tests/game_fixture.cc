@@ -42,3 +42,16 @@ void SendEnemiesAway() {
     room->occupant = nullptr;
   }
 }
+
+std::wstring ExpandTabs(const std::wstring& line) {
+  std::wstring shown;
+  for (wchar_t c : line) {
+    if (c == L'\t') {
+      do shown.push_back(L' ');
+      while (shown.size() % 8 != 0);
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return shown;
+}

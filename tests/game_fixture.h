@@ -43,5 +43,8 @@ struct Room;
 // of itself, without corpse or item lines.
 std::wstring Scenery(const Room* room);
 
+// A line as a console with tab stops every 8 columns shows it.
+std::wstring ExpandTabs(const std::wstring& line);
+
 // Empties every room of its enemy, so views draw no battle.
 void SendEnemiesAway();
