@@ -1,18 +1,11 @@
 #include "tests/game_fixture.h"
 
-#include "combat/random.h"
 #include "console/device.h"
 #include "explore/commands.h"
 #include "world/entities.h"
 #include "world/world.h"
 
-void GameTest::SetUp() {
-  ReleaseWorld();
-  RestartRandom();
-  BuildWorld();
-  console_.Reset("");
-  UseConsoleDevice(&console_);
-}
+void GameTest::SetUp() { StartFreshGame(console_); }
 
 void GameTest::TearDown() { ReleaseWorld(); }
 
@@ -35,12 +28,6 @@ bool GameTest::Play(const std::string& input) {
 std::wstring Scenery(const Room* room) {
   return kCls + room->picture + L"\n" + room->title + L"\n" +
          room->description + L"\n";
-}
-
-void SendEnemiesAway() {
-  for (Room* room : {HeroCell, DraughtyCorridorEast, BloodCorridor, LampCorridor}) {
-    room->occupant = nullptr;
-  }
 }
 
 std::wstring ExpandTabs(const std::wstring& line) {

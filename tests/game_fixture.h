@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/memory_console.h"
+#include "tests/fresh_game.h"
 
 // How the screen looks on a console in memory.
 inline const std::wstring kCls = L"\f";
@@ -45,6 +46,3 @@ std::wstring Scenery(const Room* room);
 
 // A line as a console with tab stops every 8 columns shows it.
 std::wstring ExpandTabs(const std::wstring& line);
-
-// Empties every room of its enemy, so views draw no battle.
-void SendEnemiesAway();

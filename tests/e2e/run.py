@@ -294,14 +294,37 @@ def run_binary(binary, data, locale):
     return p.returncode, p.stdout, None, p.stderr
 
 
-def main(argv):
+def binary_argument(argv, usage):
+    """The game named by the one argument, or None once |usage| or the
+    trouble with it is told."""
     if len(argv) != 2:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    binary = None if argv[1] == "--model-only" else os.path.abspath(argv[1])
-    if binary is not None and not os.access(binary, os.X_OK):
+        print(usage.strip(), file=sys.stderr)
+        return None
+    binary = os.path.abspath(argv[1])
+    if not os.access(binary, os.X_OK):
         print("not an executable: %s" % binary, file=sys.stderr)
-        return 2
+        return None
+    return binary
+
+
+def print_outcome(name, reports, summary):
+    """Prints how a case went, its reports if it failed; true if it did."""
+    if reports:
+        print("FAIL %s" % name)
+        for r in reports:
+            print("  " + r)
+        return True
+    print("ok   %s (%s)" % (name, summary))
+    return False
+
+
+def main(argv):
+    if argv[1:] == ["--model-only"]:
+        binary = None
+    else:
+        binary = binary_argument(argv, __doc__)
+        if binary is None:
+            return 2
     failures = 0
     for case in CASES:
         expected, status = model_output(case)
@@ -330,13 +353,8 @@ def main(argv):
                                % (locale, got_status, status))
             if (mismatch or got_status != status) and err:
                 reports.append("stderr: " + err[-400:].decode("utf-8", errors="replace"))
-        if reports:
-            failures += 1
-            print("FAIL %s" % case["name"])
-            for r in reports:
-                print("  " + r)
-        else:
-            print("ok   %s (%d bytes, exit %d)" % (case["name"], len(expected), status))
+        failures += print_outcome(case["name"], reports,
+                                  "%d bytes, exit %d" % (len(expected), status))
     print("%d of %d cases failed" % (failures, len(CASES)) if failures
           else "all %d cases passed" % len(CASES))
     return 1 if failures else 0
