@@ -32,6 +32,14 @@ bool OpenLineEditor() {
   el_set(editor, EL_SIGNAL, 0);
   // No completion here: Tab is just a tab, as with readline.
   el_set(editor, EL_BIND, "^I", "ed-insert", nullptr);
+  // libedit knows Home and End only as the terminal database names them;
+  // tmux, screen and the Linux console send these, which readline takes
+  // from the system's inputrc.
+  el_set(editor, EL_BIND, "\\e[1~", "ed-move-to-beg", nullptr);
+  el_set(editor, EL_BIND, "\\e[4~", "ed-move-to-end", nullptr);
+  el_set(editor, EL_BIND, "\\e[H", "ed-move-to-beg", nullptr);
+  el_set(editor, EL_BIND, "\\e[F", "ed-move-to-end", nullptr);
+  el_set(editor, EL_BIND, "\\e[3~", "ed-delete-next-char", nullptr);
   el_source(editor, nullptr);  // the player's ~/.editrc
   return true;
 }
