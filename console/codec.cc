@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr wchar_t kReplacement = 0xFFFD;
-
 // Writes |text| from |p|, which has room for four bytes a character, and
 // returns the end: the output buffer grows once for a whole text.
 char* EncodeUtf8(std::wstring_view text, char* p) {

@@ -11,13 +11,15 @@ enum class Charset {
   kLocale,  // the process locale's multibyte set (KOI8-R, CP1251, ...)
 };
 
+inline constexpr wchar_t kReplacement = 0xFFFD;
+
 // Appends |text| in |charset|; a character the set lacks becomes '?'.
 void Encode(Charset charset, std::wstring_view text, std::string& out);
 
 // Decodes one character from the |size| bytes at |bytes| (size >= 1) into
 // |out| and returns how many bytes it took. Returns 0 when the bytes begin a
 // character that more bytes could complete, unless |atEnd| says no more come.
-// A sequence that is not a character gives U+FFFD, the replacement character.
+// A sequence that is not a character gives kReplacement.
 size_t Decode(Charset charset, const char* bytes, size_t size, bool atEnd,
               wchar_t& out);
 

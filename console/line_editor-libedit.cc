@@ -15,6 +15,17 @@ std::string shownPrompt;
 
 char* Prompt(EditLine*) { return shownPrompt.data(); }
 
+// Ctrl-D as readline has it: the end of input on an empty line, else the
+// character under the cursor deleted. libedit's own also writes "^D".
+unsigned char EndOrDelete(EditLine* e, int) {
+  const LineInfo* line = el_line(e);
+  if (line->buffer == line->lastchar) return CC_EOF;
+  if (line->cursor == line->lastchar) return CC_ERROR;
+  el_cursor(e, 1);
+  el_deletestr(e, 1);
+  return CC_REFRESH;
+}
+
 }  // namespace
 
 bool OpenLineEditor() {
@@ -40,6 +51,9 @@ bool OpenLineEditor() {
   el_set(editor, EL_BIND, "\\e[H", "ed-move-to-beg", nullptr);
   el_set(editor, EL_BIND, "\\e[F", "ed-move-to-end", nullptr);
   el_set(editor, EL_BIND, "\\e[3~", "ed-delete-next-char", nullptr);
+  el_set(editor, EL_ADDFN, "pobeg-end-or-delete", "End of input or delete",
+         EndOrDelete);
+  el_set(editor, EL_BIND, "^D", "pobeg-end-or-delete", nullptr);
   el_source(editor, nullptr);  // the player's ~/.editrc
   return true;
 }
