@@ -38,8 +38,8 @@ bool OpenLineEditor() {
   el_set(editor, EL_HIST, ::history, recalled);
   el_set(editor, EL_PROMPT, Prompt);
   el_set(editor, EL_EDITOR, "emacs");
-  // Its own handlers would only pass signals on; the game's end it at once
-  // with the terminal restored.
+  // libedit's own handlers pass a signal on to the whole process group;
+  // the game's end it at once with the terminal restored.
   el_set(editor, EL_SIGNAL, 0);
   // No completion here: Tab is just a tab, as with readline.
   el_set(editor, EL_BIND, "^I", "ed-insert", nullptr);
