@@ -65,11 +65,6 @@ void UseConsoleDevice(ConsoleDevice* d) {
 
 ConsoleDevice* CurrentConsoleDevice() { return device; }
 
-std::wstring& PieceBuffer() {
-  static std::wstring buffer;
-  return buffer;
-}
-
 void AppendPiece(std::wstring& out, std::wstring_view text) {
   out.append(text);
 }
