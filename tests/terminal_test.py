@@ -23,6 +23,14 @@ STTY = r"[0-9a-f]+(:[0-9a-f]+){20,}"
 ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm")
 
 
+def environment(term):
+    """ENV with TERM set to |term|, or without TERM for None."""
+    env = dict(ENV, TERM=term or "")
+    if term is None:
+        del env["TERM"]
+    return env
+
+
 def quiet(child, seconds=0.4):
     """True when the game writes nothing more for a while: it is waiting."""
     try:
@@ -57,7 +65,7 @@ class Game:
         self.after = os.path.join(self.dir, "after")
         self.child = pexpect.spawn(
             sys.executable, ["-c", STARTER, binary, self.before, self.after],
-            env=dict(ENV, TERM=term), encoding="utf-8", timeout=TIMEOUT,
+            env=environment(term), encoding="utf-8", timeout=TIMEOUT,
             dimensions=(40, 100))
 
     def finish(self, status):
@@ -144,12 +152,31 @@ def test_end_of_input_at_an_empty_prompt(binary):
 
 
 def test_screen_clears(binary):
-    for term, clear in (("xterm", "\x1b[H\x1b[2J"), ("dumb", "\f")):
+    for term, clear in (("xterm", "\x1b[H\x1b[2J"), ("dumb", "\f"), (None, "\f")):
         game = Game(binary, term)
         game.child.expect_exact(clear + "\t +---")  # the first view
         game.child.expect_exact(PAUSE)
         game.child.send("x")
         game.child.expect_exact("\r\n" + clear + "Сторвен: 60 ЕЗ")
+        game.child.sendeof()
+        game.finish(0)
+
+
+def test_every_kind_of_key_is_taken_whole_by_a_pause(binary):
+    # ESC O x: F1 to F4, arrows in application mode; Alt with a key, a
+    # Cyrillic one too; keys whose first byte stands at each boundary of
+    # UTF-8 lead bytes (DEL alone; two, three and four bytes). Each is tried
+    # at a pause that the game's next read follows, the menu or the prompt,
+    # where anything left over would show; the two pauses in a row after
+    # the winning blow get a plain key.
+    keys = [("\x1bOP", "\x1bOS", "\x1bOA", "\x1bOQ", "\x1bx"),
+            ("\x1bж", "\x1b\x7f", "\x7f", "\u0080", "\u07ff"),
+            ("\u0800", "\uffff", "\U00010000", "\x1bOB", "ж")]
+    for tried in keys:
+        game = Game(binary)
+        pause_keys = list(tried[:4]) + ["z", "z", tried[4]]
+        win_opening(game.child, pause_keys)
+        assert not pause_keys, "%d keys left: the opening has fewer pauses" % len(pause_keys)
         game.child.sendeof()
         game.finish(0)
 
@@ -195,11 +222,14 @@ def test_terminate_and_hang_up(binary):
 
 
 class Shell:
-    """An interactive bash with job control, to suspend the game and go on."""
+    """An interactive shell with job control, to suspend the game and go on.
+    bash puts its own terminal settings back when a job stops; dash does not,
+    so there the game must have done it."""
 
-    def __init__(self):
+    def __init__(self, program):
+        arguments = ["--norc", "--noprofile", "-i"] if program == "bash" else ["-i"]
         self.child = pexpect.spawn(
-            "bash", ["--norc", "--noprofile", "-i"], env=dict(ENV, PS1="$ "),
+            program, arguments, env=dict(ENV, PS1="$ "),
             encoding="utf-8", timeout=TIMEOUT, dimensions=(40, 100))
         self.child.expect_exact("$ ")
         self.before = self.stty()
@@ -227,39 +257,44 @@ class Shell:
         self.child.expect(pexpect.EOF)
 
 
+SHELLS = ("bash", "dash")
+
+
 def test_suspend_inside_a_pause(binary):
-    shell = Shell()
-    child = shell.child
-    child.sendline(binary)
-    child.expect_exact(PAUSE)
-    shell.suspend()
-    shell.resume(binary)
-    assert quiet(child, 0.6), "after fg the pause must still wait"
-    child.send("q")
-    child.expect_exact(MENU_END)
-    assert "q" not in child.before, "the key was echoed"
-    child.sendeof()
-    child.expect_exact("$ ")
-    assert shell.stty() == shell.before
-    shell.close()
+    for program in SHELLS:
+        shell = Shell(program)
+        child = shell.child
+        child.sendline(binary)
+        child.expect_exact(PAUSE)
+        shell.suspend()
+        shell.resume(binary)
+        assert quiet(child, 0.6), "after fg the pause must still wait"
+        child.send("q")
+        child.expect_exact(MENU_END)
+        assert "q" not in child.before, "the key was echoed"
+        child.sendeof()
+        child.expect_exact("$ ")
+        assert shell.stty() == shell.before
+        shell.close()
 
 
 def test_suspend_at_the_prompt(binary):
-    shell = Shell()
-    child = shell.child
-    child.sendline(binary)
-    win_opening(child, list("abcdefghij"))
-    child.send("пос")  # half a line, kept by the editor while stopped
-    time.sleep(0.2)
-    shell.suspend()
-    shell.resume(binary)
-    child.send("мотри ключ\r")
-    child.expect_exact(NOTHING_HERE)
-    child.expect_exact(PROMPT)
-    child.sendeof()
-    child.expect_exact("$ ")
-    assert shell.stty() == shell.before
-    shell.close()
+    for program in SHELLS:
+        shell = Shell(program)
+        child = shell.child
+        child.sendline(binary)
+        win_opening(child, list("abcdefghij"))
+        child.send("пос")  # half a line, kept by the editor while stopped
+        time.sleep(0.2)
+        shell.suspend()
+        shell.resume(binary)
+        child.send("мотри ключ\r")
+        child.expect_exact(NOTHING_HERE)
+        child.expect_exact(PROMPT)
+        child.sendeof()
+        child.expect_exact("$ ")
+        assert shell.stty() == shell.before
+        shell.close()
 
 
 def main(binary):
