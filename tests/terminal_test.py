@@ -42,15 +42,18 @@ def quiet(child, seconds=0.4):
 
 # Starts the game as a shell would, notes the terminal settings before and
 # after and how the game ended. The starter itself ignores the terminal's
-# signals so that it lives on to tell; the game gets them as usual.
+# signals so that it lives on to tell; the game gets them as usual. With
+# "nonblocking" it leaves the terminal O_NONBLOCK, as some programs do.
 STARTER = r"""
-import signal, subprocess, sys
-binary, before, after = sys.argv[1:]
+import os, signal, subprocess, sys
+binary, before, after, blocking = sys.argv[1:]
 for sig in (signal.SIGINT, signal.SIGQUIT):
     signal.signal(sig, signal.SIG_IGN)
 def restore():
     for sig in (signal.SIGINT, signal.SIGQUIT):
         signal.signal(sig, signal.SIG_DFL)
+    if blocking == "nonblocking":
+        os.set_blocking(0, False)
 open(before, "wb").write(subprocess.check_output(["stty", "-g"]))
 status = subprocess.call([binary], preexec_fn=restore)
 print("status=%d" % (128 - status if status < 0 else status), flush=True)
@@ -59,12 +62,12 @@ open(after, "wb").write(subprocess.check_output(["stty", "-g"]))
 
 
 class Game:
-    def __init__(self, binary, term="xterm"):
+    def __init__(self, binary, term="xterm", blocking="blocking"):
         self.dir = tempfile.mkdtemp()
         self.before = os.path.join(self.dir, "before")
         self.after = os.path.join(self.dir, "after")
         self.child = pexpect.spawn(
-            sys.executable, ["-c", STARTER, binary, self.before, self.after],
+            sys.executable, ["-c", STARTER, binary, self.before, self.after, blocking],
             env=environment(term), encoding="utf-8", timeout=TIMEOUT,
             dimensions=(40, 100))
 
@@ -151,6 +154,19 @@ def test_end_of_input_at_an_empty_prompt(binary):
     # At once: the end's one line feed, no answer and no room drawn again.
     last = game.finish(0)
     assert last == "\r\n", "after Ctrl-D at the prompt came %r" % last
+
+
+def test_a_terminal_left_nonblocking(binary):
+    # Every read waits: the pauses, the battle's keys, the line editor.
+    game = Game(binary, blocking="nonblocking")
+    child = game.child
+    win_opening(child, list("abcdefg"), check_wait=True)
+    assert quiet(child), "the prompt must wait"
+    child.send("иди назад\r")
+    child.expect_exact("Дальше некуда идти.")
+    child.expect_exact(PROMPT)
+    child.sendeof()
+    game.finish(0)
 
 
 def test_screen_clears(binary):
