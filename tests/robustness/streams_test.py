@@ -82,21 +82,26 @@ def finish(game, problems):
     return game.returncode
 
 
-def closed_reader(read_first, ignore_sigpipe):
-    """Endless input; the reader of the output goes after read_first bytes."""
+def closed_reader(read_first, ignore_sigpipe, nonblocking=False):
+    """Endless input; the reader of the output goes after read_first bytes.
+    With |nonblocking| the game's end of the output pipe is O_NONBLOCK."""
     problems = []
     yes = subprocess.Popen(["yes", "иди назад"], stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL)
     # Python itself ignores SIGPIPE; without restore_signals the child
     # inherits that, with it the child gets the default back.
-    game = subprocess.Popen([BINARY], stdin=yes.stdout, stdout=subprocess.PIPE,
+    out_read, out_write = os.pipe()
+    os.set_blocking(out_write, not nonblocking)
+    game = subprocess.Popen([BINARY], stdin=yes.stdout, stdout=out_write,
                             stderr=subprocess.PIPE, env=ENV,
                             restore_signals=not ignore_sigpipe)
     yes.stdout.close()
+    os.close(out_write)
+    reader = os.fdopen(out_read, "rb")
     try:
         got = b""
         while len(got) < read_first:
-            chunk = game.stdout.read(read_first - len(got))
+            chunk = reader.read(read_first - len(got))
             if not chunk:
                 break
             got += chunk
@@ -106,7 +111,7 @@ def closed_reader(read_first, ignore_sigpipe):
             problems.append("SIGPIPE is not %s in the game: the test is broken"
                             % ("ignored" if ignore_sigpipe else "default"))
     finally:
-        game.stdout.close()
+        reader.close()
         status = finish(game, problems)
         yes.kill()
         yes.wait()
@@ -519,6 +524,10 @@ CASES = [
     ("reader_gone_after_100_bytes_sigpipe_ignored", lambda: closed_reader(100, True)),
     ("reader_gone_at_once_sigpipe_default", lambda: closed_reader(0, False)),
     ("reader_gone_at_once_sigpipe_ignored", lambda: closed_reader(0, True)),
+    ("reader_gone_nonblocking_output_sigpipe_default",
+     lambda: closed_reader(100, False, nonblocking=True)),
+    ("reader_gone_nonblocking_output_sigpipe_ignored",
+     lambda: closed_reader(100, True, nonblocking=True)),
     ("output_dev_full", lambda: unwritable_output("/dev/full")),
     ("output_closed", lambda: unwritable_output("closed")),
     ("input_a_directory", lambda: unreadable_input("directory")),
