@@ -299,11 +299,12 @@ SETUPS = [
 
 # Runs the game in a background process group of this process's terminal.
 BACKGROUND = r"""
-import signal, subprocess, sys
-def ignore():
+import os, signal, subprocess, sys
+def background():
+    os.setpgid(0, 0)
     for sig in (signal.SIGTTIN, signal.SIGTTOU):
         signal.signal(sig, signal.SIG_IGN)
-status = subprocess.call(sys.argv[1:], process_group=0, preexec_fn=ignore)
+status = subprocess.call(sys.argv[1:], preexec_fn=background)
 sys.exit(128 - status if status < 0 else status)
 """
 
