@@ -228,7 +228,14 @@ class PosixConsole final : public ConsoleDevice {
     // The editor puts the terminal in a mode of its own; a signal that ends
     // the game meanwhile must put it back.
     bool saved = SaveTerminal();
+    // The editor reads the terminal itself, and libedit takes "nothing yet"
+    // for the end of input: it reads it blocking, and a non-blocking flag
+    // that whoever started us set is put back afterwards.
+    int flags = fcntl(STDIN_FILENO, F_GETFL);
+    bool nonblocking = flags != -1 && (flags & O_NONBLOCK) != 0;
+    if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
     bool edited = EditCommandLine(prompt, bytes);
+    if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags);
     if (saved) TerminalRestored();
     if (edited) {
       line = DecodeAll(charset_, bytes);

@@ -58,6 +58,8 @@ def restore():
         os.set_blocking(0, False)
 open(before, "wb").write(subprocess.check_output(["stty", "-g"]))
 status = subprocess.call([binary], preexec_fn=restore)
+if blocking == "nonblocking":
+    print("left", "blocking" if os.get_blocking(0) else "nonblocking", flush=True)
 print("status=%d" % (128 - status if status < 0 else status), flush=True)
 open(after, "wb").write(subprocess.check_output(["stty", "-g"]))
 """
@@ -178,7 +180,7 @@ def test_a_terminal_left_nonblocking(binary):
     child.expect_exact("Дальше некуда идти.")
     child.expect_exact(PROMPT)
     child.sendeof()
-    game.finish(0)
+    assert "left nonblocking" in game.finish(0), "the terminal's flag was not put back"
 
 
 def test_screen_clears(binary):
@@ -245,8 +247,9 @@ def test_terminate_and_hang_up(binary):
     for sig in (signal.SIGTERM, signal.SIGHUP):
         game = Game(binary)
         game.child.expect_exact(PAUSE)
+        # The starter's one child: other tests may run the same binary now.
         pid = int(subprocess.check_output(
-            ["pgrep", "-n", "-f", f"^{binary}$"]).split()[0])
+            ["pgrep", "-P", str(game.child.pid)]).split()[0])
         os.kill(pid, sig)
         game.finish(128 + sig)
 
