@@ -40,13 +40,30 @@
   document.addEventListener('click', () => term.focus());
   term.focus();
 
-  // Keys typed and not taken yet: one string a key, an escape sequence whole.
-  const keys = [];
+  // What is typed and not taken yet; a key is one character or one whole
+  // escape sequence.
+  let typed = '';
+  let typedAt = 0;
   const KEY = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?|./suy;
+  const keysPending = () => typedAt < typed.length;
+  // Plain characters typed ahead or pasted, up to the next control key.
+  const PLAIN = /[^\x00-\x1f\x7f]+/uy;
+  function nextPlainRun() {
+    PLAIN.lastIndex = typedAt;
+    const m = PLAIN.exec(typed);
+    if (m === null) return null;
+    typedAt = PLAIN.lastIndex;
+    return m[0];
+  }
+  function nextKey() {
+    KEY.lastIndex = typedAt;
+    const key = KEY.exec(typed)[0];
+    typedAt = KEY.lastIndex;
+    return key;
+  }
   term.onData((data) => {
-    KEY.lastIndex = 0;
-    let m;
-    while ((m = KEY.exec(data)) !== null) keys.push(m[0]);
+    typed = typed.slice(typedAt) + data;
+    typedAt = 0;
     pump();
   });
 
@@ -59,41 +76,77 @@
 
   function request(kind) {
     return new Promise((resolve) => {
-      // Editing starts where the game's output has left the cursor.
-      term.write('', () => {
-        want = {kind, resolve};
-        if (kind !== 'key') startEdit(kind === 'command');
-        pump();
-      });
+      want = {kind, resolve};
+      if (kind !== 'key') startEdit(kind === 'command');
+      pump();
     });
   }
 
   function pump() {
-    while (want && keys.length > 0) {
-      const key = keys.shift();
+    let run;
+    while (want && keysPending()) {
       if (want.kind === 'key') {
+        nextKey();
         finish(null);
+      } else if (edit.at === edit.chars.length && (run = nextPlainRun()) !== null) {
+        appendRun(run);
       } else {
-        editKey(key);
+        editKey(nextKey());
       }
     }
-    if (want && keys.length === 0) {
+    flushEcho();
+    if (want && !keysPending()) {
       while (idleWaiters.length > 0) idleWaiters.shift()();
     }
   }
 
   function finish(value) {
+    flushEcho();
     const {resolve} = want;
     want = null;
     edit = null;
     resolve(value);
   }
 
+  // The column where the game's output leaves the cursor, followed as it is
+  // written: the terminal draws later, and waiting for it at every line would
+  // cost more than the game's whole turn. |cols| means at the margin, where
+  // the next character goes to the row below.
+  let column = 0;
+  const decoder = new TextDecoder();
+  const ESCAPE = /\x1b\[[0-?]*[ -\/]*[@-~]/g;
+  function follow(bytes) {
+    // Only what follows the last line feed or cursor-home counts.
+    let from = bytes.lastIndexOf(0x0a) + 1;
+    for (let i = bytes.length - 1; i >= Math.max(from, 2); i--) {
+      if (bytes[i] === 0x48 && bytes[i - 1] === 0x5b && bytes[i - 2] === 0x1b) {
+        from = i + 1;
+        break;
+      }
+    }
+    if (from > 0) {
+      column = 0;
+      decoder.decode();  // forgets a character cut off before
+    }
+    const text = decoder.decode(bytes.subarray(from), {stream: true});
+    const cols = term.cols;
+    for (const c of text.replace(ESCAPE, '')) {
+      if (c === '\r') column = 0;
+      else if (c === '\b') column = Math.max(0, Math.min(column, cols - 1) - 1);
+      else if (c === '\t') column = Math.min(cols - 1, (Math.floor(column / 8) + 1) * 8);
+      else if (c >= ' ') column = column >= cols ? 1 : column + 1;
+    }
+  }
+
   // The line being edited, as characters (a Cyrillic letter is one), and
   // where the terminal's cursor stands in it.
   function startEdit(keepsHistory) {
+    if (column >= term.cols) {
+      echo += ' \b';  // off the margin, to the start of the next row
+      column = 0;
+    }
     edit = {
-      chars: [], at: 0, shown: 0, startX: term.buffer.active.cursorX,
+      chars: [], at: 0, shown: 0, startX: column,
       keepsHistory, recalled: history.length, draft: [],
     };
   }
@@ -110,22 +163,30 @@
     return out;
   }
 
-  // Draws the line again from character |from| on and puts the cursor at
-  // |edit.at|.
-  function redraw(from) {
-    let out = moveTo(from) + edit.chars.slice(from).join('');
+  // Echo is gathered and written once the keys at hand are taken.
+  let echo = '';
+  function flushEcho() {
+    if (echo !== '') term.write(echo);
+    echo = '';
+  }
+
+  // Draws the line again from character |from| on, erases what is left of
+  // a longer line when |shorter|, and puts the cursor at |edit.at|.
+  function redraw(from, shorter) {
+    let out = (from === edit.shown ? '' : moveTo(from)) + edit.chars.slice(from).join('');
     edit.shown = edit.chars.length;
     // A line that fills its last row leaves the cursor waiting at the
     // margin; one more character takes it to the row below, where it counts.
     if ((edit.startX + edit.shown) % term.cols === 0 && edit.shown > 0) out += ' \b';
-    out += '\x1b[J' + moveTo(edit.at);
-    term.write(out);
+    if (shorter) out += '\x1b[J';
+    if (edit.at !== edit.shown) out += moveTo(edit.at);
+    echo += out;
   }
 
   function replaceLine(chars) {
     edit.chars = chars.slice();
     edit.at = edit.chars.length;
-    redraw(0);
+    redraw(0, true);
   }
 
   function editKey(key) {
@@ -133,7 +194,8 @@
     switch (key) {
       case '\r':
       case '\n': {
-        term.write(moveTo(e.chars.length) + '\r\n');
+        echo += moveTo(e.chars.length) + '\r\n';
+        column = 0;
         const line = e.chars.join('');
         if (e.keepsHistory && line !== '') history.push(line);
         finish(line);
@@ -143,28 +205,28 @@
       case '\b':
         if (e.at > 0) {
           e.chars.splice(--e.at, 1);
-          redraw(e.at);
+          redraw(e.at, true);
         }
         return;
       case '\x1b[3~':
         if (e.at < e.chars.length) {
           e.chars.splice(e.at, 1);
-          redraw(e.at);
+          redraw(e.at, true);
         }
         return;
       case '\x1b[D': case '\x1bOD':
-        if (e.at > 0) term.write(moveTo(--e.at));
+        if (e.at > 0) echo += moveTo(--e.at);
         return;
       case '\x1b[C': case '\x1bOC':
-        if (e.at < e.chars.length) term.write(moveTo(++e.at));
+        if (e.at < e.chars.length) echo += moveTo(++e.at);
         return;
       case '\x1b[H': case '\x1bOH': case '\x1b[1~': case '\x1b[7~': case '\x01':
         e.at = 0;
-        term.write(moveTo(0));
+        echo += moveTo(0);
         return;
       case '\x1b[F': case '\x1bOF': case '\x1b[4~': case '\x1b[8~': case '\x05':
         e.at = e.chars.length;
-        term.write(moveTo(e.at));
+        echo += moveTo(e.at);
         return;
       case '\x1b[A': case '\x1bOA':
         if (e.keepsHistory && e.recalled > 0) {
@@ -183,7 +245,15 @@
     // Any other control key or sequence does nothing; a character is typed.
     if (key.codePointAt(0) < 0x20 || key === '\x7f' || key[0] === '\x1b') return;
     e.chars.splice(e.at++, 0, key);
-    redraw(e.at - 1);
+    redraw(e.at - 1, false);
+  }
+
+  // Characters typed at the end of the line, drawn in one go.
+  function appendRun(run) {
+    const from = edit.chars.length;
+    for (const c of run) edit.chars.push(c);
+    edit.at = edit.chars.length;
+    redraw(from, false);
   }
 
   // The game itself, started afresh for every new game.
@@ -194,6 +264,7 @@
   const state = {term, firstScreenAt: null, games: 0};
 
   function write(bytes) {
+    follow(bytes);
     if (state.firstScreenAt === null) {
       state.firstScreenAt = 0;
       term.write(bytes, () => {
@@ -209,7 +280,8 @@
 
   function newGame() {
     history = [];
-    keys.length = 0;
+    typed = '';
+    typedAt = 0;
     state.games++;
     createPobeg({
       terminal: true,
@@ -229,12 +301,16 @@
 
   // For the tests and the benchmark: what the game waits for, keys typed
   // as the terminal would hand them over, and a promise of the moment the
-  // game waits with every typed key taken and all its output shown.
+  // game waits with every typed key taken (|taken| is called then) and all
+  // its output drawn.
   state.waiting = () => (want ? want.kind : null);
   state.type = (data) => term.input(data, true);
-  state.idle = () => new Promise((resolve) => {
-    idleWaiters.push(() => term.write('', resolve));
-    if (want && keys.length === 0) pump();
+  state.idle = (taken) => new Promise((resolve) => {
+    idleWaiters.push(() => {
+      if (taken) taken();
+      term.write('', resolve);
+    });
+    if (want && !keysPending()) pump();
   });
   window.pobeg = state;
 })();

@@ -23,6 +23,7 @@ function playPiped(input) {
     let given = false;
     createPobeg({
       terminal: false,
+      arguments: [],  // not node's own
       wasmBinary,
       write: (bytes) => out.push(Buffer.from(bytes)),
       read: async () => {
