@@ -21,9 +21,13 @@ endif()
 
 # The terminal widget, pinned in web/package-lock.json.
 find_program(NPM npm REQUIRED)
-set(POBEG_NODE_MODULES ${POBEG_WEB}/node_modules)
+set(modules ${POBEG_WEB}/node_modules)
+set(widget
+  ${modules}/@xterm/xterm/lib/xterm.js ${modules}/@xterm/xterm/css/xterm.css
+  ${modules}/@xterm/xterm/LICENSE
+  ${modules}/@xterm/addon-fit/lib/addon-fit.js ${modules}/@xterm/addon-fit/LICENSE)
 add_custom_command(
-  OUTPUT ${POBEG_NODE_MODULES}/.package-lock.json
+  OUTPUT ${modules}/.package-lock.json ${widget}
   COMMAND ${NPM} ci --no-audit --no-fund
   WORKING_DIRECTORY ${POBEG_WEB}
   DEPENDS ${POBEG_WEB}/package.json ${POBEG_WEB}/package-lock.json
@@ -34,15 +38,14 @@ function(pobeg_site_file from to)
   add_custom_command(
     OUTPUT ${POBEG_SITE}/${to}
     COMMAND ${CMAKE_COMMAND} -E copy ${from} ${POBEG_SITE}/${to}
-    DEPENDS ${from} ${ARGN})
+    DEPENDS ${from})
   set(site_files ${site_files} ${POBEG_SITE}/${to} PARENT_SCOPE)
 endfunction()
 pobeg_site_file(${POBEG_WEB}/index.html index.html)
 pobeg_site_file(${POBEG_WEB}/page.js page.js)
-set(installed ${POBEG_NODE_MODULES}/.package-lock.json)
-pobeg_site_file(${POBEG_NODE_MODULES}/@xterm/xterm/lib/xterm.js xterm.js ${installed})
-pobeg_site_file(${POBEG_NODE_MODULES}/@xterm/xterm/css/xterm.css xterm.css ${installed})
-pobeg_site_file(${POBEG_NODE_MODULES}/@xterm/xterm/LICENSE xterm-LICENSE.txt ${installed})
-pobeg_site_file(${POBEG_NODE_MODULES}/@xterm/addon-fit/lib/addon-fit.js addon-fit.js ${installed})
-pobeg_site_file(${POBEG_NODE_MODULES}/@xterm/addon-fit/LICENSE addon-fit-LICENSE.txt ${installed})
+pobeg_site_file(${modules}/@xterm/xterm/lib/xterm.js xterm.js)
+pobeg_site_file(${modules}/@xterm/xterm/css/xterm.css xterm.css)
+pobeg_site_file(${modules}/@xterm/xterm/LICENSE xterm-LICENSE.txt)
+pobeg_site_file(${modules}/@xterm/addon-fit/lib/addon-fit.js addon-fit.js)
+pobeg_site_file(${modules}/@xterm/addon-fit/LICENSE addon-fit-LICENSE.txt)
 add_custom_target(site ALL DEPENDS ${site_files})
