@@ -67,12 +67,14 @@ function launch() {
 async function openGame(browser, url, viewport = {width: 1024, height: 768}) {
   const page = await browser.newPage({viewport});
   const problems = [];
+  const requests = [];
+  page.on('request', (r) => requests.push(r.url()));
   page.on('pageerror', (e) => problems.push(e.message));
   page.on('console', (m) => m.type() === 'error' && problems.push(m.text()));
   await page.goto(url);
   await page.waitForFunction(() => window.pobeg && window.pobeg.waiting() !== null);
   const game = {
-    page, problems,
+    page, problems, requests,
     // Resolves once the game waits with all typed keys taken and shown.
     idle: () => page.evaluate(() => window.pobeg.idle()),
     waiting: () => page.evaluate(() => window.pobeg.waiting()),

@@ -141,7 +141,8 @@ describe('the page in headless Chromium', () => {
     }
   });
 
-  it('a quit word ends the game and a key starts a new one', async () => {
+  it('a quit word ends the game and a key starts a new one, offline', async () => {
+    await game.page.context().setOffline(true);
     await game.type('выход\n');
     assert.equal(await game.waiting(), 'key');
     let screen = await game.screen();
@@ -153,6 +154,7 @@ describe('the page in headless Chromium', () => {
     assert.ok(screen.some((r) => r.startsWith('Зомби издаёт рёв')), screen.join('\n'));
     assert.equal(countIn(screen, GAME_OVER), 0, 'the new game did not clear the screen');
     await winOpeningBattle(game);
+    await game.page.context().setOffline(false);
   });
 
   it('Up recalls only this game\'s lines; a recalled line is edited and goes', async () => {
@@ -172,7 +174,17 @@ describe('the page in headless Chromium', () => {
     assert.ok(screen.includes('Коридор.'));
   });
 
-  it('reported no script errors', () => {
+  it('reported no script errors and asked no other host for anything', () => {
     assert.deepEqual(game.problems, []);
+    assert.ok(game.requests.length > 0);
+    assert.deepEqual(game.requests.filter((url) => !url.startsWith(server.url)), []);
+  });
+
+  it('says what it needs without JavaScript', async () => {
+    const context = await browser.newContext({javaScriptEnabled: false});
+    const page = await context.newPage();
+    await page.goto(server.url);
+    assert.match(await page.innerText('body'), /нужен JavaScript/);
+    await context.close();
   });
 });

@@ -6,7 +6,7 @@ const {execFileSync, spawnSync} = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const test = require('node:test');
-const {ROOT, NATIVE, playPiped} = require('./game.js');
+const {ROOT, NATIVE, playPiped, playAtTerminal} = require('./game.js');
 
 // The inputs of the native end-to-end cases, so both suites play the same.
 function e2eInputs() {
@@ -43,6 +43,19 @@ test('the native binary is built', () => {
 
 const cases = e2eInputs();
 test('there are end-to-end cases to play', () => assert.ok(cases.length >= 5));
+
+// At the page's terminal every read waits for the page, wherever the game
+// is, and a clear is the terminal's; the game then says it is over.
+const GAME_OVER = 'Игра окончена. Нажмите любую клавишу, чтобы начать новую.';
+for (const {name, input} of cases) {
+  test(`same game at a terminal: ${name}`, async () => {
+    const native = playNative(input);
+    const want = Buffer.from(native.stdout.toString('utf8').replaceAll('\f', '\x1b[H\x1b[2J') +
+                             GAME_OVER);
+    const wasm = await playAtTerminal(input);
+    assert.ok(wasm.stdout.equals(want), firstDifference(want, wasm.stdout));
+  });
+}
 
 // Input that is not even UTF-8, and input with nothing in it.
 cases.push({name: 'bad_bytes', input: Buffer.from([0xd0, 0x0a, 0xff, 0xfe, 0x0a, 0xd0, 0xb0, 0x0a])});
