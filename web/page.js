@@ -291,7 +291,8 @@
       waitForKey: () => request('key'),
       instantiateWasm(imports, done) {
         wasm.then((module) => WebAssembly.instantiate(module, imports))
-            .then((instance) => done(instance));
+            .then((instance) => done(instance),
+                  (error) => term.write(`Игра не загрузилась: ${error.message}\r\n`));
         return {};
       },
       onExit: () => newGame(),
