@@ -3,9 +3,9 @@
 // The module is made with a host object that the page or a script passes in:
 //   terminal        true for the page's terminal, false for a pipe
 //   write(bytes)    shows UTF-8 output
-//   read()          a promise of the next input bytes (a string or a
-//                   Uint8Array; at a terminal, one typed line and its line
-//                   feed), or of null once the input has ended
+//   read()          a promise of the next input, whole characters (a string
+//                   or UTF-8 bytes; at a terminal, one typed line and its
+//                   line feed), or of null once the input has ended
 //   readLine()      at a terminal: a promise of one command line, without
 //                   its line feed, kept in the line history
 //   waitForKey()    at a terminal: a promise kept by the next key press
@@ -18,7 +18,6 @@
 #include <emscripten.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -38,28 +37,15 @@ EM_JS(void, HostWriteError, (const char* line), {
   err(UTF8ToString(line));
 });
 
-// Input the host gave that did not fit into the caller's buffer waits here.
-// Returns how many bytes were put at |buffer|, 0 at the end of input.
-EM_ASYNC_JS(int, HostRead, (char* buffer, int size), {
-  let pending = Module.pendingInput;
-  if (!pending || pending.length == 0) {
-    pending = await Module["read"]();
-    if (pending == null) return 0;
-    if (typeof pending == "string") pending = new TextEncoder().encode(pending);
-  }
-  const n = Math.min(size, pending.length);
-  HEAPU8.set(pending.subarray(0, n), buffer);
-  Module.pendingInput = pending.subarray(n);
-  return n;
-});
-
-// A malloc'ed UTF-8 line, or null at the end of input.
-EM_ASYNC_JS(char*, HostReadLine, (), {
-  const line = await Module["readLine"]();
-  if (line == null) return 0;
-  const size = lengthBytesUTF8(line) + 1;
-  const bytes = _malloc(size);
-  stringToUTF8(line, bytes, size);
+// The host's next input, a command line or anything else, in a malloc'ed
+// buffer whose size goes to |size|; null once the input has ended.
+EM_ASYNC_JS(char*, HostRead, (int commandLine, size_t* size), {
+  let input = await (commandLine ? Module["readLine"]() : Module["read"]());
+  if (input == null) return 0;
+  if (typeof input == "string") input = new TextEncoder().encode(input);
+  const bytes = _malloc(input.length + 1);
+  HEAPU8.set(input, bytes);
+  HEAPU32[size >> 2] = input.length;
   return bytes;
 });
 
@@ -102,43 +88,29 @@ class WebConsole final : public ConsoleDevice {
   }
 
   int ReadChar() override {
-    for (;;) {
-      if (inPos_ < inLen_) {
-        wchar_t c;
-        size_t used =
-            ::Decode(Charset::kUtf8, in_ + inPos_, inLen_ - inPos_, inEnded_, c);
-        if (used > 0) {
-          inPos_ += used;
-          return c;
-        }
-      } else if (inEnded_) {
-        return -1;
-      }
-      if (inEnded_) continue;
+    while (inPos_ == in_.size()) {
+      if (inEnded_) return -1;
       FlushAll();
-      std::memmove(in_, in_ + inPos_, inLen_ - inPos_);
-      inLen_ -= inPos_;
+      in_.clear();
       inPos_ = 0;
-      int n = HostRead(in_ + inLen_, static_cast<int>(sizeof in_ - inLen_));
-      if (n > 0) {
-        inLen_ += static_cast<size_t>(n);
-      } else {
-        inEnded_ = true;
-      }
+      inEnded_ = !TakeInput(false, in_);
     }
+    wchar_t c;
+    inPos_ += ::Decode(Charset::kUtf8, in_.data() + inPos_, in_.size() - inPos_,
+                       true, c);
+    return c;
   }
 
   // The page edits command lines itself and keeps their history.
   bool ReadEditedLine(std::wstring& line, bool& ended) override {
-    if (!terminal_ || inPos_ < inLen_ || inEnded_) return false;
+    if (!terminal_ || inPos_ < in_.size() || inEnded_) return false;
     FlushAll();
-    char* bytes = HostReadLine();
-    if (bytes == nullptr) {
+    std::string bytes;
+    if (TakeInput(true, bytes)) {
+      line = DecodeAll(Charset::kUtf8, bytes);
+    } else {
       inEnded_ = true;
       ended = true;
-    } else {
-      line = DecodeAll(Charset::kUtf8, bytes);
-      std::free(bytes);
     }
     return true;
   }
@@ -164,11 +136,22 @@ class WebConsole final : public ConsoleDevice {
   }
 
  private:
+  // Fills |bytes| with the host's next input; false once it has ended.
+  static bool TakeInput(bool commandLine, std::string& bytes) {
+    size_t size = 0;
+    char* data = HostRead(commandLine ? 1 : 0, &size);
+    if (data == nullptr) return false;
+    bytes.assign(data, size);
+    std::free(data);
+    return true;
+  }
+
   bool terminal_ = false;
   std::string out_;
-  char in_[1 << 12];
+  // Each piece of input holds whole characters: one typed line, or all that
+  // a pipe gives.
+  std::string in_;
   size_t inPos_ = 0;
-  size_t inLen_ = 0;
   bool inEnded_ = false;
 };
 
