@@ -113,28 +113,27 @@
   // cost more than the game's whole turn. |cols| means at the margin, where
   // the next character goes to the row below.
   let column = 0;
-  const decoder = new TextDecoder();
-  const ESCAPE = /\x1b\[[0-?]*[ -\/]*[@-~]/g;
   function follow(bytes) {
-    // Only what follows the last line feed or cursor-home counts.
-    let from = bytes.lastIndexOf(0x0a) + 1;
-    for (let i = bytes.length - 1; i >= Math.max(from, 2); i--) {
-      if (bytes[i] === 0x48 && bytes[i - 1] === 0x5b && bytes[i - 2] === 0x1b) {
-        from = i + 1;
-        break;
-      }
-    }
-    if (from > 0) {
-      column = 0;
-      decoder.decode();  // forgets a character cut off before
-    }
-    const text = decoder.decode(bytes.subarray(from), {stream: true});
     const cols = term.cols;
-    for (const c of text.replace(ESCAPE, '')) {
-      if (c === '\r') column = 0;
-      else if (c === '\b') column = Math.max(0, Math.min(column, cols - 1) - 1);
-      else if (c === '\t') column = Math.min(cols - 1, (Math.floor(column / 8) + 1) * 8);
-      else if (c >= ' ') column = column >= cols ? 1 : column + 1;
+    // Only what follows the last line feed counts. A UTF-8 character is one
+    // column: every byte of it but its continuation bytes.
+    let i = bytes.lastIndexOf(0x0a) + 1;
+    if (i > 0) column = 0;
+    while (i < bytes.length) {
+      const b = bytes[i++];
+      if (b === 0x1b && bytes[i] === 0x5b) {
+        // A control sequence: of those the game writes, ESC [ H goes home.
+        while (++i < bytes.length && (bytes[i] < 0x40 || bytes[i] > 0x7e)) {}
+        if (bytes[i++] === 0x48) column = 0;
+      } else if (b === 0x0d) {
+        column = 0;
+      } else if (b === 0x08) {
+        column = Math.max(0, Math.min(column, cols - 1) - 1);
+      } else if (b === 0x09) {
+        column = Math.min(cols - 1, (Math.floor(column / 8) + 1) * 8);
+      } else if (b >= 0x20 && b !== 0x7f && (b < 0x80 || b >= 0xc0)) {
+        column = column >= cols ? 1 : column + 1;
+      }
     }
   }
 

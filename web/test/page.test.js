@@ -116,6 +116,35 @@ describe('the page in headless Chromium', () => {
     assert.equal(await lineBeingTyped(game), PROMPT_ROW);
   });
 
+  it('edits a line that runs over the end of its row', async () => {
+    const cursor = () => game.page.evaluate(() => {
+      const buffer = window.pobeg.term.buffer.active;
+      return [buffer.baseY + buffer.cursorY, buffer.cursorX];
+    });
+    const cols = await game.page.evaluate(() => window.pobeg.term.cols);
+    const start = 'иди назад ';
+    // First the row exactly full: the cursor is then at the start of the next.
+    const tail = 'ж'.repeat(cols - PROMPT.length - start.length);
+    await game.type(start + tail);
+    let rows = await game.rows();
+    const row = rows.findLastIndex((r) => r.startsWith(PROMPT_ROW));
+    assert.deepEqual(await cursor(), [row + 1, 0]);
+    await game.type('жжж');
+    await game.press('Home');
+    await game.type('ю');
+    rows = await game.rows();
+    const whole = `${PROMPT}ю${start}${tail}жжж`;
+    assert.deepEqual(rows.slice(row, row + 2), [whole.slice(0, cols), whole.slice(cols)]);
+    assert.deepEqual(await cursor(), [row, PROMPT.length + 1]);
+    await game.press('End');
+    for (let i = 0; i < tail.length + 4; i++) await game.press('Backspace');
+    rows = await game.rows();
+    assert.deepEqual(rows.slice(row, row + 2), [`${PROMPT}юиди назад`, '']);
+    assert.deepEqual(await cursor(), [row, PROMPT.length + 'юиди назад'.length]);
+    await game.press('Enter');
+    assert.ok((await game.screen()).includes('Дальше некуда идти.'));
+  });
+
   it('keeps the floor plan whole when the window is resized', async () => {
     const plan = nativePlan('а\nа\nа\nа\n');
     await game.page.screenshot({path: path.join(path.dirname(SITE), 'floor-plan.png')});
