@@ -9,12 +9,11 @@
 //   readLine()      at a terminal: a promise of one command line, without
 //                   its line feed, kept in the line history
 //   waitForKey()    at a terminal: a promise kept by the next key press
-// Blocking reads become awaits through Asyncify, so the game code stays as
-// it is.
 //   onExit(status)  the game is over; at a terminal the player has heard that
 //                   a key starts another and pressed one, and the page starts
 //                   the new game in a fresh module
-// Nothing of a game outlives it: the finished module waits for good.
+// Blocking reads become awaits through Asyncify, so the game code stays as
+// it is. Nothing of a game outlives it: the finished module waits for good.
 #include <emscripten.h>
 
 #include <cstdlib>
