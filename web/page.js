@@ -55,6 +55,15 @@
     typedAt = PLAIN.lastIndex;
     return m[0];
   }
+  // A whole plain line typed ahead or pasted, with its Enter.
+  const LINE = /([^\x00-\x1f\x7f]*)[\r\n]/uy;
+  function nextWholeLine() {
+    LINE.lastIndex = typedAt;
+    const m = LINE.exec(typed);
+    if (m === null) return null;
+    typedAt = LINE.lastIndex;
+    return m[1];
+  }
   function nextKey() {
     KEY.lastIndex = typedAt;
     const key = KEY.exec(typed)[0];
@@ -88,6 +97,9 @@
       if (want.kind === 'key') {
         nextKey();
         finish(null);
+      } else if (edit.chars.length === 0 && (run = nextWholeLine()) !== null) {
+        echo += run;
+        enter(run);
       } else if (edit.at === edit.chars.length && (run = nextPlainRun()) !== null) {
         appendRun(run);
       } else {
@@ -192,14 +204,10 @@
     const e = edit;
     switch (key) {
       case '\r':
-      case '\n': {
-        echo += moveTo(e.chars.length) + '\r\n';
-        column = 0;
-        const line = e.chars.join('');
-        if (e.keepsHistory && line !== '') history.push(line);
-        finish(line);
+      case '\n':
+        echo += moveTo(e.chars.length);
+        enter(e.chars.join(''));
         return;
-      }
       case '\x7f':
       case '\b':
         if (e.at > 0) {
@@ -245,6 +253,14 @@
     if (key.codePointAt(0) < 0x20 || key === '\x7f' || key[0] === '\x1b') return;
     e.chars.splice(e.at++, 0, key);
     redraw(e.at - 1, false);
+  }
+
+  // Hands the line over; the cursor stands at its end.
+  function enter(line) {
+    echo += '\r\n';
+    column = 0;
+    if (edit.keepsHistory && line !== '') history.push(line);
+    finish(line);
   }
 
   // Characters typed at the end of the line, drawn in one go.
