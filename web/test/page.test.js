@@ -145,6 +145,21 @@ describe('the page in headless Chromium', () => {
     assert.ok((await game.screen()).includes('Дальше некуда идти.'));
   });
 
+  it('lines pasted at once are played one by one and kept in the history', async () => {
+    await game.page.evaluate(() => window.pobeg.type('осмотрись\rиди назад\r'));
+    await game.idle();
+    const screen = await game.screen();
+    assert.ok(screen.includes('Дальше некуда идти.'), screen.join('\n'));
+    assert.equal(await lineBeingTyped(game), PROMPT_ROW);
+    await game.press('ArrowUp');
+    assert.equal(await lineBeingTyped(game), PROMPT + 'иди назад');
+    await game.press('ArrowUp');
+    assert.equal(await lineBeingTyped(game), PROMPT + 'осмотрись');
+    await game.press('ArrowDown');
+    await game.press('ArrowDown');
+    assert.equal(await lineBeingTyped(game), PROMPT_ROW);
+  });
+
   it('keeps the floor plan whole when the window is resized', async () => {
     const plan = nativePlan('а\nа\nа\nа\n');
     await game.page.screenshot({path: path.join(path.dirname(SITE), 'floor-plan.png')});
