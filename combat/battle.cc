@@ -54,8 +54,11 @@ void RunBattle(Fighter& hero, Fighter& enemy) {
   if (hero.health <= 0) Defeat(hero);
   while (enemy.health > 0) {
     ShowStatus(hero, enemy);
-    ActOnKey(ReadMenuKey(), hero, enemy);
-    SkipOneChar();
+    wchar_t key = ReadMenuKey();
+    ActOnKey(key, hero, enemy);
+    // The rest of the key's line goes, so a stray character cannot shift
+    // every later key; Enter alone was the whole line already.
+    if (key != L'\n') SkipLine();
     if (hero.health <= 0) break;
   }
   if (hero.health <= 0) Defeat(hero);

@@ -58,15 +58,64 @@ TEST_F(BattleTest, UnknownKeysCostNothing) {
   EXPECT_EQ(console_.pauses(), 2);
 }
 
-TEST_F(BattleTest, EnterAloneIsAnUnknownKeyAndTheNextCharacterIsDropped) {
-  EXPECT_TRUE(Fight("\nxа\n"));
-  EXPECT_EQ(Output(), kIntro + kPause + Status(60, 10) +
-                          L"Такой команды нет.\n" + Status(60, 10) +
-                          L"Сторвен бьёт Зомби-сокамерника кулаком и наносит "
-                          L"ему 3 единиц урона.\n"
-                          L"Зомби-сокамерник пытается ударить Сторвена "
-                          L"заточкой, но тот блокирует удар.\n" +
-                          kPause + Status(60, 7) + L"\n");
+// Each key is read with the rest of its line, so nothing typed on a line can
+// shift the keys of the lines after it.
+TEST_F(BattleTest, EachKeyTakesItsWholeLine) {
+  const std::wstring punch =
+      L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему 3 единиц урона.\n"
+      L"Зомби-сокамерник пытается ударить Сторвена заточкой, но тот блокирует "
+      L"удар.\n" +
+      kPause;
+  const std::wstring refused = L"Такой команды нет.\n";
+  const std::wstring menu =
+      kCls +
+      L"Чем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n2) -Пусто-\n"
+      L"3) -Пусто-\n4) -Пусто-\n5) -Пусто-\n";
+  const std::wstring fists = L"Теперь ты вооружён: кулаки\n";
+  const std::wstring first = Status(60, 10);
+  const std::wstring second = Status(60, 7);
+  struct Case {
+    const char* input;
+    std::wstring after;  // what follows the introduction and its pause
+  };
+  const Case cases[] = {
+      {"а\n", first + punch + second + L"\n"},
+      // Enter alone is the whole line: nothing more is dropped.
+      {"\nа\n", first + refused + first + punch + second + L"\n"},
+      {"аа\n", first + punch + second + L"\n"},
+      {"аб\nа\n", first + punch + second +
+                       L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему "
+                       L"2 единиц урона.\n" +
+                       L"Зомби-сокамерник пытается ударить Сторвена заточкой, "
+                       L"но тот блокирует удар.\n" +
+                       kPause + Status(60, 5) + L"\n"},
+      {" а\n", first + refused + first + L"\n"},
+      {"xа\nа\n", first + refused + first + punch + second + L"\n"},
+      // After the menu the next line is only the go-ahead, whatever it holds.
+      {"в\n0\nа\n", first + menu + fists + first + L"\n"},
+      {"в\n0\n\nа\n", first + menu + fists + first + punch + second + L"\n"},
+      {"в\n0  \n\nа\n", first + menu + fists + first + punch + second + L"\n"},
+      {"в\n0x\n\nа\n", first + menu + fists + first + punch + second + L"\n"},
+      {"в0\n\nа\n", first + menu + fists + first + punch + second + L"\n"},
+      {"в\n7 а\n\nа\n", first + menu + L"Такого вооружения у тебя нет.\n" +
+                             first + punch + second + L"\n"},
+      // The input ends inside each of the discards.
+      {"аа", first + punch + L"\n"},
+      {" ", first + refused + L"\n"},
+      {"в\n0", first + menu + fists + L"\n"},
+      {"в\n0 ", first + menu + fists + L"\n"},
+      {"в\n0\n", first + menu + fists + L"\n"},
+      {"в\n0\nа", first + menu + fists + L"\n"},
+      {"в\nx", first + menu + L"Такого вооружения у тебя нет.\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    SetUp();
+    EXPECT_TRUE(Fight(c.input));
+    EXPECT_EQ(Output(), kIntro + kPause + c.after);
+    EXPECT_EQ(console_.status(), 0);
+    TearDown();
+  }
 }
 
 TEST_F(BattleTest, VictoryThenSpoils) {

@@ -32,5 +32,5 @@ void ChooseWeapon(Fighter& hero) {
     hero.currentWeapon = hero.weapons[slot];
     PrintLine(L"Теперь ты вооружён: ", hero.currentWeapon->name);
   }
-  SkipOneChar();
+  SkipLine();  // whatever follows the number on its line
 }

@@ -57,12 +57,21 @@ TEST_F(WeaponMenuTest, AnswersAndTheWeaponInHand) {
   }
 }
 
-TEST_F(WeaponMenuTest, ANumberDropsOneCharacterAndAnythingElseTheWholeLine) {
-  Choose("2x\nб");
-  EXPECT_EQ(console_.unread(), 3u);  // "\nб" is still to come
-  Choose("два 2\nб");
-  EXPECT_EQ(console_.unread(), 2u);  // only "б"
-  EXPECT_EQ(Hero->currentWeapon, PatrolPistol);
+TEST_F(WeaponMenuTest, AnAnswerTakesItsWholeLine) {
+  struct Case {
+    const char* input;
+    Weapon** inHand;
+  };
+  const Case cases[] = {{"2\nб", &PatrolPistol},  {"2x\nб", &PatrolPistol},
+                        {"2  \nб", &PatrolPistol}, {"2 3\nб", &PatrolPistol},
+                        {"два 2\nб", &Shiv}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    Hero->currentWeapon = Shiv;
+    Choose(c.input);
+    EXPECT_EQ(console_.unread(), 2u);  // only "б" is still to come
+    EXPECT_EQ(Hero->currentWeapon, *c.inHand);
+  }
 }
 
 TEST_F(WeaponMenuTest, TheWeaponTakenIsTheVeryRecordInTheSlot) {

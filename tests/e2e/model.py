@@ -330,7 +330,7 @@ def PunchAttack(game, attacker, defender):
 def BiteAttack(game, attacker, defender):
     _melee(game, attacker, defender, attacker.currentWeapon.damage,
            " кусает ", "а и наносит ему ",
-           " пытается укусить ", "а, но тот обрасывает его от себя.")
+           " пытается укусить ", "а, но тот отбрасывает его от себя.")
 
 
 def ShivAttack(game, attacker, defender):
@@ -474,14 +474,14 @@ class Game:
             self, "Охранник",
             "Прикорнувший на стуле охранник вскидывается, услышав твои шаги. Он\n"
             "сразу же выхватывает пистолет.",
-            "Охранник падает на спину, раскинув руки. Из его рта вытаекает струйка крови.",
+            "Охранник падает на спину, раскинув руки. Из его рта вытекает струйка крови.",
             15, 4, 6, self.SleeperPistol)
         self.DoorGuard = Fighter(
             self, "Охранник",
             "Охранник, стоящий у двери, на мгновение теряется, увидев тебя, но\n"
             "затем с криком бросается в атаку.",
             "Охранник хрипит и падает на тебя. Ты отталкиваешь его от себя, ожидая подвоха.\n"
-            "Ноникакого подвоха нет - враг уже мёртв.",
+            "Но никакого подвоха нет - враг уже мёртв.",
             15, 4, 6, self.DoorPistol)
 
     def BuildRooms(self):
@@ -665,7 +665,8 @@ class Game:
                     self.ChooseWeapon(hero)
                 else:
                     con.PrintLine("Такой команды нет.")
-                con.SkipOneChar()
+                if key != "\n":
+                    con.DiscardLine()
                 if hero.health <= 0:
                     break
         if hero.health > 0:
@@ -713,7 +714,7 @@ class Game:
         else:
             hero.currentWeapon = hero.weapons[n]
             con.PrintLine("Теперь ты вооружён: ", hero.currentWeapon.name)
-        con.SkipOneChar()
+        con.DiscardLine()
 
     def CollectSpoils(self, hero, enemy):
         con = self.con

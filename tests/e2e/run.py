@@ -189,11 +189,27 @@ CASES = [
                    "в\n-\n\n"              # a sign without digits
                    "в\n99999999999\n\n"    # does not fit in 32 bits
                    "в\n-1\n\n"             # a number, out of range
-                   "в\n5ба\n\n"            # one char after the number, one more for the loop
+                   "в\n5ба\n\n"            # the rest of the number's line, then the go-ahead
                    "в\n +0\n\n"),          # blanks and a plus sign
         "facts": [("Такого вооружения у тебя нет.\n", 4), ("Этот слот пока пуст.\n", 1),
-                  ("Такой команды нет.\n", 1), ("Теперь ты вооружён: кулаки\n", 1),
+                  ("Такой команды нет.\n", 0), ("Теперь ты вооружён: кулаки\n", 1),
                   ("единиц урона", 0), ("пытается", 0)],
+        "ends_with": "в) Сменить оружие.\n\n",
+    },
+    {
+        # Every battle key and weapon answer is read with the rest of its
+        # line; the line after the weapon menu only lets the battle go on.
+        "name": "battle_reads_whole_lines",
+        "input": u("аа\n"           # a punch; the second а goes with its line
+                   " б\n"           # a blank is no key; the kick goes with it
+                   "\n"             # Enter alone: refused, nothing more dropped
+                   "в\n0  \n"       # fists again; the blanks go with the number
+                   "а\n"            # only the go-ahead after the menu
+                   "в\n1 x\n\n"     # an empty slot, then the go-ahead
+                   "б\n"),          # a kick
+        "facts": [("Такой команды нет.\n", 2), ("Теперь ты вооружён: кулаки\n", 1),
+                  ("Этот слот пока пуст.\n", 1), ("Сторвен бьёт Зомби-сокамерника", 2),
+                  ("Зомби-сокамерника ногой", 1)],
         "ends_with": "в) Сменить оружие.\n\n",
     },
     {

@@ -16,9 +16,8 @@ console's decoder and Python's agree on this), and U+FFFD matches no command
 word and no menu key.  Each case also states what its transcript must show
 (an unrecognised command, a refused key, a battle won ...); those facts are
 checked on the expected transcript first, so a case that stops testing what
-its name says fails instead of passing quietly.  At a battle key the number
-of characters a sequence decodes to is visible: each character is a key or
-the character skipped after one.
+its name says fails instead of passing quietly.  At a battle key the first
+character of a line is the key and the rest of the line goes with it.
 """
 
 import os
@@ -52,7 +51,8 @@ PUNCHES = run.u(run.PUNCH * 4)
 BACK = run.u("иди назад\n")            # no way south from the cell
 MB = 1 << 20
 
-# Sequences and the number of characters each decodes to.
+# Sequences and the number of characters each decodes to (the decoder's
+# unit test checks the counts; here they only name the cases).
 SEQUENCES = [
     ("stray_continuation", b"\x80", 1),
     ("two_stray_continuations", b"\x80\xbf", 2),
@@ -76,22 +76,9 @@ SEQUENCES = [
 ]
 
 
-def key_facts(count):
-    """Facts of SEQUENCE + "б\\n" at the first battle key, then end of input.
-
-    The characters pair up as (key, skipped). An even count leaves б a key
-    of its own: a kick, then the next key meets the end of input. An odd
-    count pairs б with the last character, the line feed becomes a key, and
-    the read after it meets the end of input.
-    """
-    if count % 2 == 0:
-        return [(REFUSED, count // 2), (KICKED, 1)], MENU_END
-    return [(REFUSED, (count + 3) // 2), (KICKED, 0)], REFUSED + "\n"
-
-
 def sequence_cases():
     cases = []
-    for name, seq, count in SEQUENCES:
+    for name, seq, _ in SEQUENCES:
         cases.append({
             "name": "prompt_" + name,
             "input": WIN + seq + b"\n" + BACK,
@@ -99,17 +86,17 @@ def sequence_cases():
                       (PROMPT_END + CELL + NO_WAY, 1), (WON, 1)],
             "ends_with": NO_WAY + PROMPT_END,
         })
-        facts, end = key_facts(count)
         cases.append({
             "name": "battle_key_" + name,
+            # The sequence is the key; the kick after it goes with its line.
             "input": seq + run.u("б\n"),
-            "facts": facts + [(model.PROMPT, 0)],
-            "ends_with": end,
+            "facts": [(REFUSED, 1), (KICKED, 0), (model.PROMPT, 0)],
+            "ends_with": MENU_END,
         })
         cases.append({
             "name": "weapon_answer_" + name,
             # The refusal drops the rest of the line; the battle loop then
-            # skips one more character, the second line feed.
+            # takes the empty line as the go-ahead after the menu.
             "input": run.u("в\n") + seq + b"\n\n" + PUNCHES + BACK,
             "facts": [(NO_WEAPON, 1), (REFUSED, 0), (WON, 1), (NO_WAY, 1)],
             "ends_with": NO_WAY + PROMPT_END,
@@ -136,9 +123,9 @@ CASES = sequence_cases() + [
      "input": WIN + run.u("иди") + b"\x00" + run.u("назад\n"),
      "facts": [(NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
     {"name": "weapon_answer_number_then_bad_byte",
-     # Slot 1 is empty at the start; the bad byte is the character after
-     # the number, the line feed the one the battle loop skips.
-     "input": run.u("в\n1") + b"\xff\n" + PUNCHES + BACK,
+     # Slot 1 is empty at the start; the bad byte goes with the number's
+     # line, the empty line is the go-ahead after the menu.
+     "input": run.u("в\n1") + b"\xff\n\n" + PUNCHES + BACK,
      "facts": [(EMPTY_SLOT, 1), (REFUSED, 0), (WON, 1)], "ends_with": NO_WAY + PROMPT_END},
 
     # Lines of several megabytes. The long ones play as their short twins.
@@ -167,14 +154,16 @@ CASES = sequence_cases() + [
      "same_as": run.u("в\n1\n\n") + PUNCHES + BACK,
      "facts": [(EMPTY_SLOT, 1), (WON, 1), (NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
     {"name": "long_line_at_a_battle_key",
-     # Every character is a key or the one skipped after it.
-     "input": b"x" * 100000 + b"\n",
-     "facts": [(REFUSED, 50001), (model.PROMPT, 0)], "ends_with": REFUSED + "\n"},
+     # The first character is the key, the rest of the line goes with it.
+     "input": b"x" * (5 * MB) + b"\n",
+     "same_as": b"x\n",
+     "facts": [(REFUSED, 1), (model.PROMPT, 0)], "ends_with": MENU_END},
 
     # Nothing but line feeds.
     {"name": "only_line_feeds",
+     # Enter alone is a key and a whole line.
      "input": b"\n" * 100000,
-     "facts": [(REFUSED, 50000), (model.PROMPT, 0)], "ends_with": MENU_END},
+     "facts": [(REFUSED, 100000), (model.PROMPT, 0)], "ends_with": MENU_END},
     {"name": "only_line_feeds_at_the_prompt",
      "input": WIN + b"\n" * 10000,
      "facts": [(NOT_UNDERSTOOD, 10000)], "ends_with": NOT_UNDERSTOOD + PROMPT_END},
@@ -188,7 +177,7 @@ CASES = sequence_cases() + [
     {"name": "end_at_the_character_after_a_key", "input": run.u("а"),
      "facts": [("Сторвен бьёт Зомби-сокамерника кулаком", 1)], "ends_with": PAUSE_END},
     {"name": "end_after_a_carriage_return_after_a_key", "input": run.u("а\r"),
-     "facts": [(REFUSED, 0)], "ends_with": MENU_END},
+     "facts": [(REFUSED, 0)], "ends_with": PAUSE_END},
     {"name": "end_inside_a_character_at_a_key", "input": b"\xd0",
      "facts": [(REFUSED, 1)], "ends_with": REFUSED + "\n"},
     {"name": "end_at_the_weapon_answer", "input": run.u("в\n"),
