@@ -24,6 +24,12 @@ else()
   endif()
 endif()
 
+# The sources localedef makes the test locales from.
+find_path(POBEG_LOCALE_SOURCES ru_RU PATHS /usr/share/i18n/locales NO_DEFAULT_PATH)
+if(NOT POBEG_LOCALE_SOURCES)
+  list(APPEND POBEG_MISSING_TEST_PACKAGES locales)
+endif()
+
 find_program(POBEG_TMUX tmux)
 if(NOT POBEG_TMUX)
   list(APPEND POBEG_MISSING_TEST_PACKAGES tmux)
@@ -46,7 +52,8 @@ endif()
 
 if(POBEG_MISSING_TEST_PACKAGES)
   list(JOIN POBEG_MISSING_TEST_PACKAGES " " missing)
-  message(STATUS "Some tests left out; to run them all, install: ${missing}")
+  message(STATUS "Some tests left out; to run them all, install (Debian "
+                 "packages): ${missing}")
   add_test(NAME test_tools
     COMMAND ${CMAKE_COMMAND} "-DMISSING=${missing}"
             -P ${CMAKE_CURRENT_LIST_DIR}/missing_test_tools.cmake)

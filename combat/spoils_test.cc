@@ -41,14 +41,27 @@ TEST_F(SpoilsTest, AnEmptySlotTakesTheVeryWeapon) {
 }
 
 TEST_F(SpoilsTest, AFilledSlotTakesTheCartridgesAndDestroysTheWeapon) {
-  Hero->weapons[2] = SleeperPistol;
-  SleeperPistol->ammo = 4;
-  PatrolPistol->ammo = 7;
-  EXPECT_EQ(LootPatrolGuard(),
-            L"Ты забрал с тела Охранника 7 патронов для парабеллума\n" + After());
-  EXPECT_EQ(SleeperPistol->ammo, 11);
-  EXPECT_EQ(PatrolPistol, nullptr);
-  EXPECT_EQ(Hero->currentWeapon, Fists);
+  struct Case {
+    int32_t left;
+    const wchar_t* line;
+  };
+  const Case cases[] = {
+      {7, L"Ты забрал с тела Охранника 7 патронов для парабеллума\n"},
+      // The last cartridge is still one to take.
+      {1, L"Ты забрал с тела Охранника 1 патронов для парабеллума\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    SetUp();
+    Hero->weapons[2] = SleeperPistol;
+    SleeperPistol->ammo = 4;
+    PatrolPistol->ammo = c.left;
+    EXPECT_EQ(LootPatrolGuard(), c.line + After());
+    EXPECT_EQ(SleeperPistol->ammo, 4 + c.left);
+    EXPECT_EQ(PatrolPistol, nullptr);
+    EXPECT_EQ(Hero->currentWeapon, Fists);
+    TearDown();
+  }
 }
 
 TEST_F(SpoilsTest, NothingPassesFromAnEmptyOrOverdrawnWeapon) {

@@ -45,10 +45,31 @@ TEST(CodecTest, InvalidUtf8BecomesReplacement) {
 }
 
 TEST(CodecTest, IncompleteSequenceWaitsForMoreBytes) {
-  wchar_t c;
-  EXPECT_EQ(Decode(Charset::kUtf8, "\xd0", 1, false, c), 0u);
-  EXPECT_EQ(Decode(Charset::kUtf8, "\xd0\x96", 2, false, c), 2u);
-  EXPECT_EQ(c, L'Ж');
+  // Every character of two, three and four bytes, cut after each of its
+  // bytes: what has been read so far, with more to come or not.
+  const std::wstring characters[] = {L"Ж", L"ё", L"№", L"€", L"𝄞"};
+  for (const std::wstring& character : characters) {
+    std::string bytes;
+    Encode(Charset::kUtf8, character, bytes);
+    ASSERT_GE(bytes.size(), 2u);
+    for (size_t cut = 1; cut < bytes.size(); ++cut) {
+      SCOPED_TRACE(testing::PrintToString(bytes.substr(0, cut)));
+      wchar_t c = L'x';
+      // More may come: nothing is taken yet.
+      EXPECT_EQ(Decode(Charset::kUtf8, bytes.data(), cut, false, c), 0u);
+      // The input ends here: the cut character is one replacement.
+      EXPECT_EQ(Decode(Charset::kUtf8, bytes.data(), cut, true, c), cut);
+      EXPECT_EQ(c, kReplacement);
+      EXPECT_EQ(DecodeAll(bytes.substr(0, cut) + "a"),
+                std::wstring(1, kReplacement) + L"a");
+    }
+    // The rest arrives: the character whole, with nothing after it read.
+    wchar_t c = L'x';
+    std::string more = bytes + "\xd0";
+    EXPECT_EQ(Decode(Charset::kUtf8, more.data(), more.size(), false, c),
+              bytes.size());
+    EXPECT_EQ(std::wstring(1, c), character);
+  }
 }
 
 TEST(CodecTest, UnencodableCharactersBecomeQuestionMarks) {

@@ -282,8 +282,22 @@ class PosixConsole final : public ConsoleDevice {
 
   // The bytes of the character that |lead| begins.
   void ConsumeRestOf(unsigned char lead) {
-    int rest = charset_ == Charset::kUtf8 ? ContinuationBytes(lead) : 0;
-    while (rest-- > 0 && ReadKeyByte(&lead)) {
+    if (charset_ == Charset::kUtf8) {
+      int rest = ContinuationBytes(lead);
+      while (rest-- > 0 && ReadKeyByte(&lead)) {
+      }
+      return;
+    }
+    // A set such as GB18030 or EUC-JP: as many bytes as its conversion
+    // still asks for.
+    char bytes[MB_LEN_MAX];
+    size_t size = 0;
+    bytes[size++] = static_cast<char>(lead);
+    wchar_t c;
+    while (size < sizeof bytes &&
+           ::Decode(charset_, bytes, size, false, c) == 0 &&
+           ReadKeyByte(&lead)) {
+      bytes[size++] = static_cast<char>(lead);
     }
   }
 

@@ -58,6 +58,40 @@ TEST_F(CommandsTest, LinesWithoutACommandWordAreNotUnderstood) {
   }
 }
 
+TEST_F(CommandsTest, EveryCommandWordRunsItsHandler) {
+  const std::wstring view = Scenery(HeroCell) +
+                            L"Здесь лежит труп: Зомби-сокамерник\n";
+  struct Case {
+    const wchar_t* line;
+    std::wstring answer;
+  };
+  const Case cases[] = {
+      {L"возьми ключ", view + L"Здесь этого нет.\n"},
+      {L"подбери ключ", view + L"Здесь этого нет.\n"},
+      {L"брось ключ", L"У тебя этого нет.\n"},
+      {L"выброси ключ", L"У тебя этого нет.\n"},
+      {L"посмотри на ключ", L"Здесь этого нет.\n"},
+      {L"погляди на ключ", L"Здесь этого нет.\n"},
+      {L"иди", view + L"Не знаю я такого направления для ходьбы.\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Dispatch(c.line), c.answer)
+        << testing::PrintToString(std::wstring(c.line));
+  }
+}
+
+TEST_F(CommandsTest, ACommandWordOneLetterShortIsNoCommand) {
+  for (std::wstring word :
+       {L"возьми", L"подбери", L"брось", L"выброси", L"посмотри", L"погляди",
+        L"иди", L"выход", L"выйди", L"help", L"помощь", L"справка"}) {
+    for (const std::wstring& line :
+         {word.substr(0, word.size() - 1), word.substr(1)}) {
+      EXPECT_EQ(Dispatch(line), NotUnderstood())
+          << testing::PrintToString(line);
+    }
+  }
+}
+
 TEST_F(CommandsTest, QuitWordsEndTheGameAtOnce) {
   for (const char* line : {"выход", "выйди", "пора на выход!"}) {
     EXPECT_TRUE(Play(std::string(line) + "\n"));

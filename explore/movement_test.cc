@@ -71,6 +71,23 @@ TEST_F(MovementTest, RefusalsComeBelowAViewOfTheRoomTheHeroIsStillIn) {
   }
 }
 
+TEST_F(MovementTest, OnlyWholeDirectionWordsMatch) {
+  // From the cell every direction word would move or be refused.
+  std::vector<std::wstring> lines = {L"иди ю", L"иди юла", L"иди Юг"};
+  for (std::wstring word :
+       {L"вперед", L"вперёд", L"верх", L"север", L"назад", L"вниз", L"юг",
+        L"право", L"восток", L"лево", L"запад"}) {
+    lines.push_back(L"иди " + word.substr(0, word.size() - 1));
+    lines.push_back(L"иди " + word.substr(1));
+  }
+  for (const std::wstring& line : lines) {
+    SCOPED_TRACE(testing::PrintToString(line));
+    EXPECT_EQ(Go(HeroCell, line),
+              Scenery(HeroCell) + L"Не знаю я такого направления для ходьбы.\n");
+    EXPECT_EQ(Hero->room, HeroCell);
+  }
+}
+
 TEST_F(MovementTest, TheLockedDoorStaysLockedWhateverTheHeroCarries) {
   Hero->inventory[0] = Key;
   EXPECT_EQ(Go(DraughtyCorridorWest, L"иди на юг"),

@@ -1,9 +1,19 @@
-"""The game under 8-bit Russian locales: it writes and reads KOI8-R and
-CP1251 just as it does UTF-8. The locales are made here with localedef, so
-the test needs nothing installed."""
+"""The game under the locales players have: 8-bit and multibyte Russian
+sets, named by LC_ALL, LC_CTYPE or LANG, and sets or names that cannot
+serve, where the game falls back to UTF-8. It writes and reads each set as
+it does UTF-8: the same game, byte for byte in the set's own characters,
+bad bytes and characters split between reads included; at a terminal a
+pause takes a key of the set whole. The locales are made here with localedef, so the test needs nothing
+installed but the C library's locale sources (Debian's locales package).
+
+Usage: python3 locale_test.py PATH_TO_POBEG LOCALE_FOLDER
+"""
 import os
 import subprocess
 import sys
+import tempfile
+
+import pexpect
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "e2e"))
@@ -11,49 +21,185 @@ sys.dont_write_bytecode = True
 
 import model  # noqa: E402
 import run  # noqa: E402
+import terminal_test  # noqa: E402
 
-# locale charmap, Python codec, how "Камера №1" must come out
-LOCALES = [
-    ("KOI8-R", "koi8_r", "Камера ?1"),  # KOI8-R has no numero sign
-    ("CP1251", "cp1251", "Камера №1"),
-    ("IBM866", "cp866", "Камера №1"),
+# The locales made here: name, source, charmap.
+MADE = [
+    ("ru_RU.KOI8-R", "ru_RU", "KOI8-R"),
+    ("ru_RU.CP1251", "ru_RU", "CP1251"),
+    ("ru_RU.IBM866", "ru_RU", "IBM866"),
+    ("ru_RU.GB18030", "ru_RU", "GB18030"),
+    ("ru_RU.EUC-JP", "ru_RU", "EUC-JP"),
+    ("ru_RU", "ru_RU", "ISO-8859-5"),      # no codeset in the name
+    ("sr_RS@latin", "sr_RS@latin", "UTF-8"),  # UTF-8, as Debian has it
+    ("en_US.ISO-8859-1", "en_US", "ISO-8859-1"),
 ]
 
+# The environment (nothing else of the locale is set), the set the game must
+# write and read as a Python codec, and whether to play it at a terminal too.
+ENVIRONMENTS = [
+    ({"LC_ALL": "ru_RU.KOI8-R"}, "koi8_r", False),
+    ({"LC_ALL": "ru_RU.CP1251"}, "cp1251", False),
+    ({"LC_ALL": "ru_RU.IBM866"}, "cp866", False),
+    ({"LC_ALL": "ru_RU.GB18030"}, "gb18030", True),
+    ({"LC_ALL": "ru_RU.EUC-JP"}, "euc_jp", True),
+    # LC_ALL before LC_CTYPE before LANG, as the C library reads them; an
+    # empty variable counts as unset.
+    ({"LANG": "ru_RU.KOI8-R"}, "koi8_r", False),
+    ({"LC_CTYPE": "ru_RU.CP1251", "LANG": "C.UTF-8"}, "cp1251", False),
+    ({"LC_ALL": "ru_RU.IBM866", "LC_CTYPE": "C.UTF-8", "LANG": "C.UTF-8"},
+     "cp866", False),
+    ({"LC_ALL": "", "LC_CTYPE": "", "LANG": "ru_RU.KOI8-R"}, "koi8_r", False),
+    ({"LC_ALL": "C", "LANG": "ru_RU.KOI8-R"}, "utf-8", False),
+    ({"LC_ALL": "ru_RU"}, "iso8859_5", False),
+    ({"LC_ALL": "sr_RS@latin"}, "utf-8", True),
+    # A set without Cyrillic, and a locale that does not exist: UTF-8.
+    ({"LC_ALL": "en_US.ISO-8859-1"}, "utf-8", False),
+    ({"LC_ALL": "ru_RU.KOI8-U"}, "utf-8", False),
+]
 
-def make_locale(directory, charmap):
-    name = f"ru_RU.{charmap}"
-    if not os.path.isdir(os.path.join(directory, name)):
-        subprocess.run(["localedef", "-i", "ru_RU", "-f", charmap,
-                        os.path.join(directory, name)],
+# Bytes of a multibyte set that are no character anywhere; and the lead
+# bytes of a character, which the input then cuts short with a blank, a line
+# feed or its end. Any number of U+FFFD they give plays the same.
+BAD_BYTES = {
+    "gb18030": ([b"\x80", b"\xff"], [b"\x81", b"\x81\x30", b"\x81\x30\x81"]),
+    "euc_jp": ([b"\x80", b"\xff"], [b"\xa1", b"\x8e", b"\x8f\xa2"]),
+    "utf-8": ([b"\x80", b"\xff"], [b"\xd0", b"\xe2\x82", b"\xf0\x9f\x98"]),
+}
+
+READ_BUFFER = 1 << 16     # a read from a file fills the game's buffer
+BAD = "\ufffd"
+
+
+def make_locale(directory, name, source, charmap):
+    path = os.path.join(directory, name)
+    if not os.path.isdir(path):
+        subprocess.run(["localedef", "-i", source, "-f", charmap, path],
                        check=False, capture_output=True)
     # localedef warns about some charmaps yet writes the locale.
-    assert os.path.isdir(os.path.join(directory, name)), f"no locale {name}"
-    return name
+    assert os.path.isdir(path), f"no locale {name}"
+
+
+def environment(directory, variables):
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("LC_") and k not in ("LANG", "LANGUAGE")}
+    return dict(env, LOCPATH=directory, **variables)
+
+
+def play(binary, env, data, arguments=()):
+    with tempfile.TemporaryFile() as f:     # a file: reads fill the buffer
+        f.write(data)
+        f.seek(0)
+        return subprocess.run([binary, *arguments], stdin=f, env=env,
+                              capture_output=True, timeout=20)
+
+
+def differs(got, expected):
+    at = next((i for i, (a, b) in enumerate(zip(got, expected)) if a != b),
+              min(len(got), len(expected)))
+    return (f"first difference at byte {at}:\n  got  {got[at - 40:at + 40]!r}\n"
+            f"  want {expected[at - 40:at + 40]!r}")
+
+
+def inputs(codec):
+    """(name, bytes for the game, the text it must read)."""
+    walk = run.FULL_WALK
+    cases = [("full walk", walk.encode(codec), walk)]
+    if codec not in BAD_BYTES:
+        return cases
+    invalid, leads = BAD_BYTES[codec]
+    parts = []          # (bytes, text)
+    for b in invalid + leads:
+        parts += [(b + b"\n", BAD + "\n")]                   # a battle key
+    parts += [(run.OPENING_WIN.encode(codec), run.OPENING_WIN)]
+    for b in invalid:
+        parts += [("иди".encode(codec) + b + "назад\n".encode(codec),
+                   "иди" + BAD + "назад\n"),                  # between words
+                  ("ид".encode(codec) + b + "и назад\n".encode(codec),
+                   "ид" + BAD + "и назад\n")]                 # inside a word
+    for b in leads:
+        parts += [("иди".encode(codec) + b + " назад\n".encode(codec),
+                   "иди" + BAD + " назад\n")]
+    parts += [("иди назад".encode(codec) + leads[-1], "иди назад" + BAD)]
+    cases.append(("bad bytes", b"".join(p[0] for p in parts),
+                  "".join(p[1] for p in parts)))
+    # A character cut by the end of the game's first read, after each of its
+    # bytes: a letter of the direction, and the set's longest character
+    # right before it.
+    for split in ("ю", max("№😀", key=lambda c: len(c.encode(codec, "ignore")))):
+        whole = split.encode(codec)
+        head = run.OPENING_WIN + "иди "
+        for cut in range(1, len(whole)):
+            pad = READ_BUFFER - cut - len(head.encode(codec))
+            text = head + "x" * pad + split + ("юг\n" if split != "ю" else "г\n")
+            cases.append((f"{split!r} cut after byte {cut} by the first read",
+                          text.encode(codec), text))
+    return cases
+
+
+def check_pipe(binary, env, codec):
+    problems = []
+    for name, data, text in inputs(codec):
+        expected = model.play(text.encode("utf-8"))[0].decode("utf-8").encode(
+            codec, errors="replace")
+        got = play(binary, env, data)
+        if got.returncode != 0 or got.stdout != expected or got.stderr:
+            problems.append(f"{name}: status {got.returncode}, "
+                            f"standard error {got.stderr[:200]!r}, "
+                            + differs(got.stdout, expected))
+    # An argument is named in the set; a byte that is no character of it as
+    # U+FFFD, or "?" where the set lacks that.
+    argument = "игра".encode(codec) + b"\xff"
+    refused = (run.REFUSED_ARGUMENT % argument.decode(codec, errors="replace"))
+    got = play(binary, env, b"", [argument])
+    expected = refused.encode(codec, errors="replace")
+    if got.returncode != 2 or got.stdout or got.stderr != expected:
+        problems.append(f"argument: status {got.returncode}, standard error "
+                        f"{got.stderr!r}, wanted {expected!r}")
+    return problems
+
+
+def check_terminal(binary, env, codec):
+    """The pauses take a key of the set whole: no byte of it reaches the
+    battle, whose keys the player then types in the set."""
+    keys = [k for k in "жё№😀Ъ" if k.encode(codec, errors="ignore")] * 3
+    child = pexpect.spawn(binary, env=dict(env, TERM="xterm"), encoding=codec,
+                          codec_errors="replace", timeout=terminal_test.TIMEOUT,
+                          dimensions=(40, 100))
+    try:
+        terminal_test.win_opening(child, keys)
+        child.sendeof()
+        child.expect(pexpect.EOF)
+    except (AssertionError, pexpect.ExceptionPexpect) as e:
+        return [f"at a terminal: {type(e).__name__}: {str(e)[:300]}"]
+    finally:
+        child.close()
+    return [] if child.exitstatus == 0 else [f"at a terminal: status {child.exitstatus}"]
 
 
 def main(binary, directory):
     os.makedirs(directory, exist_ok=True)
-    walk = run.FULL_WALK
-    expected_text = model.play(walk.encode("utf-8"))[0].decode("utf-8")
+    for made in MADE:
+        make_locale(directory, *made)
     failed = False
-    for charmap, codec, key_line in LOCALES:
-        name = make_locale(directory, charmap)
-        expected = expected_text.encode(codec, errors="replace")
-        assert key_line.encode(codec, errors="replace") in expected
-        env = dict(os.environ, LOCPATH=directory, LC_ALL=name)
-        got = subprocess.run([binary], input=walk.encode(codec), env=env,
-                             capture_output=True, timeout=20)
-        if got.returncode != 0 or got.stdout != expected:
+    for variables, codec, terminal in ENVIRONMENTS:
+        env = environment(directory, variables)
+        problems = check_pipe(binary, env, codec)
+        if terminal:
+            problems += check_terminal(binary, env, codec)
+        label = " ".join(f"{k}={v!r}" for k, v in variables.items())
+        if problems:
             failed = True
-            at = next((i for i, (a, b) in enumerate(zip(got.stdout, expected))
-                       if a != b), min(len(got.stdout), len(expected)))
-            print(f"FAIL {name}: status {got.returncode}, first difference at "
-                  f"byte {at}:\n  got  {got.stdout[at - 40:at + 40]!r}\n"
-                  f"  want {expected[at - 40:at + 40]!r}")
+            print(f"FAIL {label} ({codec})")
+            for p in problems:
+                print("  " + p)
         else:
-            print(f"ok   {name} ({len(expected)} bytes)")
+            print(f"ok   {label} ({codec})")
     return 1 if failed else 0
 
 
 if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        print(__doc__.strip(), file=sys.stderr)
+        sys.exit(2)
     sys.exit(main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))

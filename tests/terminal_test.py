@@ -140,7 +140,9 @@ def test_end_of_input_at_an_empty_prompt(binary):
     game = Game(binary)
     win_opening(game.child, list("abcdefghij"))
     game.child.sendeof()
-    assert "\n" in game.finish(0), "no line feed after the prompt"
+    # At once: the end's one line feed, no answer and no room drawn again.
+    last = game.finish(0)
+    assert last == "\r\n", "after Ctrl-D at the prompt came %r" % last
 
 
 def test_screen_clears(binary):

@@ -2,7 +2,10 @@
 """End-to-end tests of pobeg: the binary against the executable model.
 
 Usage:
-    python3 run.py PATH_TO_POBEG     run every case against the binary
+    python3 run.py PATH_TO_POBEG VERSION
+                                     run every case against the binary, and
+                                     its arguments (VERSION: what --version
+                                     must name)
     python3 run.py --model-only      only check the cases against the model
 
 Each case feeds its input bytes to the binary through a pipe and compares the
@@ -222,6 +225,56 @@ CASES = [
 ]
 
 
+# The program's own arguments. Each case: the arguments, the exit status,
+# and standard error whole; a refused argument is named in the console's
+# characters (a byte that is none shows as U+FFFD). None of these starts the
+# game, so standard output holds only what the case says (and never reads
+# the input, which would quit at once if it did).
+REFUSED_ARGUMENT = 'pobeg: неизвестный аргумент "%s" (справка: pobeg --help)\n'
+ARGUMENT_CASES = [
+    (["--help"], 0, ""),
+    (["--version"], 0, ""),
+    (["-h"], 2, REFUSED_ARGUMENT % "-h"),
+    (["--help", "x"], 2, REFUSED_ARGUMENT % "x"),
+    (["--versions"], 2, REFUSED_ARGUMENT % "--versions"),
+    (["игра"], 2, REFUSED_ARGUMENT % "игра"),
+    ([""], 2, REFUSED_ARGUMENT % ""),
+    ([b"\xff"], 2, REFUSED_ARGUMENT % "\ufffd"),
+]
+# The options --help must name.
+OPTIONS = ("--help", "--version")
+
+
+def argument_problems(binary, version, arguments, status, stderr, locale):
+    got_status, out, error, err = run_binary(binary, u("выход\n"), locale, arguments)
+    if error:
+        return [error]
+    problems = []
+    if got_status != status:
+        problems.append("exit status %s, expected %d" % (got_status, status))
+    if err != u(stderr):
+        problems.append("standard error %r, expected %r"
+                        % (err.decode("utf-8", "replace"), stderr))
+    text = out.decode("utf-8", "replace")
+    if status != 0:
+        expected_out = ""
+    elif arguments == ["--version"]:
+        expected_out = "pobeg %s\n" % version
+    else:
+        # The help's wording is the game's own; what it must do is checked.
+        expected_out = text
+        if not text.startswith("Использование: pobeg ") or not text.endswith("\n"):
+            problems.append("--help is not a usage text: %r" % text[:200])
+        for option in OPTIONS:
+            if option not in text.split("\n")[0]:
+                problems.append("the usage line does not name %s" % option)
+        if model.PROMPT in text or "\f" in text:
+            problems.append("--help started the game")
+    if text != expected_out:
+        problems.append("standard output %r, expected %r" % (text[:300], expected_out))
+    return problems
+
+
 def model_output(case):
     help_text = HELP_MARK if case.get("help") else None
     return model.play(case["input"], help_text)
@@ -283,11 +336,11 @@ def compare(case, expected, actual):
     return None
 
 
-def run_binary(binary, data, locale):
+def run_binary(binary, data, locale, arguments=()):
     env = dict(os.environ)
     env["LC_ALL"] = locale
     try:
-        p = subprocess.run([binary], input=data, stdout=subprocess.PIPE,
+        p = subprocess.run([binary, *arguments], input=data, stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
     except subprocess.TimeoutExpired as e:
         return None, e.stdout or b"", "timed out after %d s" % TIMEOUT, b""
@@ -295,10 +348,13 @@ def run_binary(binary, data, locale):
 
 
 def main(argv):
-    if len(argv) != 2:
+    if argv[1:] == ["--model-only"]:
+        binary = version = None
+    elif len(argv) == 3:
+        binary, version = os.path.abspath(argv[1]), argv[2]
+    else:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    binary = None if argv[1] == "--model-only" else os.path.abspath(argv[1])
     if binary is not None and not os.access(binary, os.X_OK):
         print("not an executable: %s" % binary, file=sys.stderr)
         return 2
@@ -337,8 +393,21 @@ def main(argv):
                 print("  " + r)
         else:
             print("ok   %s (%d bytes, exit %d)" % (case["name"], len(expected), status))
-    print("%d of %d cases failed" % (failures, len(CASES)) if failures
-          else "all %d cases passed" % len(CASES))
+    arguments = ARGUMENT_CASES if binary is not None else []
+    for args, status, stderr in arguments:
+        name = "arguments %r" % (args,)
+        reports = ["LC_ALL=%s: %s" % (locale, p) for locale in LOCALES
+                   for p in argument_problems(binary, version, args, status, stderr, locale)]
+        if reports:
+            failures += 1
+            print("FAIL " + name)
+            for r in reports:
+                print("  " + r)
+        else:
+            print("ok   %s (exit %d)" % (name, status))
+    total = len(CASES) + len(arguments)
+    print("%d of %d cases failed" % (failures, total) if failures
+          else "all %d cases passed" % total)
     return 1 if failures else 0
 
 

@@ -244,6 +244,10 @@ CASES = [
     ("input_open_for_writing_only", lambda: unreadable_input("write-only")),
     ("direction_word_split_at_the_buffer_end",
      lambda: split_at_buffer_end(run.u("назад\n"), True)),
+    # The first byte read was the lead byte of а: a split character must
+    # keep its own lead byte, not take what the buffer began with.
+    ("direction_word_led_by_another_byte_split_at_the_buffer_end",
+     lambda: split_at_buffer_end(run.u("юг\n"), True)),
     ("battle_key_split_at_the_buffer_end",
      lambda: split_at_buffer_end(run.u("б\n"), False)),
     ("four_byte_character_split_at_the_buffer_end",
