@@ -116,18 +116,16 @@ def test_deb(build):
              open(os.path.join(root, "usr/share/doc/pobeg/copyright"), "rb") as copyright:
             if licence.read() != copyright.read():
                 fail("the copyright file is not the licence")
-        shown = output([game, "--version"])
-        if version not in shown:
-            fail("pobeg --version says %r, want %s" % (shown, version))
         for page in ("man6", "ru/man6"):
             text = output(["zcat", os.path.join(root, "usr/share/man", page,
                                                 "pobeg.6.gz")])
             if '"pobeg %s"' % version not in text:
                 fail("%s/pobeg.6 does not name version %s" % (page, version))
 
-        # The unpacked game through pipes, against the model of the game.
+        # The unpacked game through pipes, against the model of the game,
+        # and its --version.
         subprocess.run([sys.executable, os.path.join(ROOT, "tests/e2e/run.py"),
-                        game], check=True)
+                        game, version], check=True)
 
     lintian = subprocess.run(["lintian", "--display-info",
                               "--fail-on", "error,warning", deb])
