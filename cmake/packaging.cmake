@@ -79,6 +79,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Dependencies on the C library, the C++ runtime and the line editor, as
 # dpkg-shlibdeps finds them in the game.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/packaging_checks.cmake)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
     WORLD_READ WORLD_EXECUTE)
