@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "combat/random.h"
 #include "console/codec.h"
 #include "console/device.h"
 #include "console/memory_console.h"
 #include "explore/commands.h"
 #include "explore/room_view.h"
+#include "tests/fresh_game.h"
 #include "world/entities.h"
 #include "world/world.h"
 
@@ -38,27 +38,10 @@ int CountOf(std::wstring_view text, std::wstring_view part) {
   return count;
 }
 
-// The world as at start-up, talking to |console|.
-void FreshWorld(MemoryConsole& console) {
-  ReleaseWorld();
-  RestartRandom();
-  BuildWorld();
-  console.Reset("");
-  UseConsoleDevice(&console);
-}
-
-// No battle in any view, so only exploring is measured.
-void SendEnemiesAway() {
-  for (Room* room : {HeroCell, DraughtyCorridorEast, BloodCorridor,
-                     LampCorridor}) {
-    room->occupant = nullptr;
-  }
-}
-
 // The room view the hero gets in the torture room: picture, title,
 // description and the key on the floor.
 std::wstring TortureRoomView(MemoryConsole& console) {
-  FreshWorld(console);
+  StartFreshGame(console);
   Hero->room = TortureRoom;
   ShowRoom(*Hero);
   return console.TakeOutput();
@@ -76,37 +59,28 @@ std::wstring LongLine(size_t bytesWanted, std::wstring_view tail) {
   return line;
 }
 
-void BM_ContainsAnyMiss(benchmark::State& state) {
-  const std::wstring line = LongLine(state.range(0), L"");
+// With |hit| the word comes last: every word before it is searched through
+// in vain; without, the whole line is.
+void BM_ContainsAny(benchmark::State& state, bool hit) {
+  const std::wstring line =
+      LongLine(state.range(0), hit ? L" подбери ключ" : L"");
   bool found = false;
   for (auto _ : state) {
     found = ContainsAny(line, {L"возьми", L"подбери"});
     benchmark::DoNotOptimize(found);
   }
-  if (found) Fail(state, "the filler holds a command word");
+  if (found != hit) Fail(state, "the search found the wrong answer");
   state.SetBytesProcessed(state.iterations() * line.size() * sizeof(wchar_t));
 }
-BENCHMARK(BM_ContainsAnyMiss)->Arg(4 << 10)->Arg(16 << 10);
-
-// The word comes last: every word before it is searched through in vain.
-void BM_ContainsAnyHitAtEnd(benchmark::State& state) {
-  const std::wstring line = LongLine(state.range(0), L" подбери ключ");
-  bool found = false;
-  for (auto _ : state) {
-    found = ContainsAny(line, {L"возьми", L"подбери"});
-    benchmark::DoNotOptimize(found);
-  }
-  if (!found) Fail(state, "the command word at the end was not found");
-  state.SetBytesProcessed(state.iterations() * line.size() * sizeof(wchar_t));
-}
-BENCHMARK(BM_ContainsAnyHitAtEnd)->Arg(4 << 10)->Arg(16 << 10);
+BENCHMARK_CAPTURE(BM_ContainsAny, Miss, false)->Arg(4 << 10)->Arg(16 << 10);
+BENCHMARK_CAPTURE(BM_ContainsAny, HitAtEnd, true)->Arg(4 << 10)->Arg(16 << 10);
 
 // The hero walks between the cell and the corridor: the dispatcher, the move
 // and the room view, as a player's command goes. The output is taken every
 // time, so the console does not grow.
 void BM_DispatchMove(benchmark::State& state) {
   MemoryConsole console;
-  FreshWorld(console);
+  StartFreshGame(console);
   SendEnemiesAway();
   const std::wstring north = L"иди север";
   const std::wstring south = L"иди юг";
@@ -135,7 +109,7 @@ BENCHMARK(BM_DispatchMove);
 
 void BM_ShowRoom(benchmark::State& state) {
   MemoryConsole console;
-  FreshWorld(console);
+  StartFreshGame(console);
   Hero->room = TortureRoom;
   std::wstring view;
   for (auto _ : state) {
@@ -208,9 +182,7 @@ void BM_WinningGame(benchmark::State& state) {
   std::wstring transcript;
   bool quit = false;
   for (auto _ : state) {
-    FreshWorld(console);
-    console.Reset(kWinningGame);
-    UseConsoleDevice(&console);
+    StartFreshGame(console, kWinningGame);
     quit = false;
     try {
       RunCommandLoop();

@@ -367,10 +367,14 @@ def main():
     print(f"  session wall time within 1.5x of one write() per line "
           f"({over_lines[0]:.2f}x) or 3x of cat ({over_cat[0]:.2f}x): "
           f"{Verdict(over_lines[0] <= 1.5 or over_cat[0] <= 3.0)}")
-    print(f"  start-up wall time within 1.3x of the empty C++ program "
-          f"({over_empty[0]:.2f}x): {Verdict(over_empty[0] <= 1.3)}")
-    print(f"  start-up peak RSS within 1.5x of the empty C++ program "
-          f"({over_empty[2]:.2f}x): {Verdict(over_empty[2] <= 1.5)}")
+    # The game loads its C++ runtime and line editor as distributions link
+    # them, so its floor is the empty program that loads the runtime too.
+    over_runtime = started.Over(runtime_run)
+    print(f"  start-up wall time within 1.3x of the empty C++ program with "
+          f"its runtime loaded ({over_runtime[0]:.2f}x): "
+          f"{Verdict(over_runtime[0] <= 1.3)}")
+    print(f"  start-up peak RSS within 1.5x of the same "
+          f"({over_runtime[2]:.2f}x): {Verdict(over_runtime[2] <= 1.5)}")
     return 0
 
 

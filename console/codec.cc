@@ -1,86 +1,31 @@
 #include "console/codec.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <climits>
 #include <cwchar>
 
 namespace {
 
-// Copies the ASCII characters from |c| on, several at a time, and stops
-// where fewer are left or the next block holds another character: most of
-// what the game writes is a floor plan.
-#if defined(__SSE2__) && WCHAR_MAX > 0xFFFF && defined(__GNUC__)
-void CopyAscii(const wchar_t*& c, const wchar_t* end, char*& p) {
-  const __m128i high = _mm_set1_epi32(~0x7F);
-  const __m128i zero = _mm_setzero_si128();
-  while (end - c >= 8) {
-    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
-    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 4));
-    // Four mask bits a character, set where it is ASCII.
-    unsigned ascii =
-        static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi32(_mm_and_si128(a, high), zero))) |
-        static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi32(_mm_and_si128(b, high), zero)))
-            << 16;
-    // All eight bytes are stored; only the ASCII ones count. The caller
-    // leaves room for four bytes a character, so they fit.
-    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(a, b), zero);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), bytes);
-    if (ascii != 0xFFFFFFFFu) {
-      int count = __builtin_ctz(~ascii) / 4;
-      c += count;
-      p += count;
-      return;
-    }
-    c += 8;
-    p += 8;
-  }
-}
-#else
-void CopyAscii(const wchar_t*& c, const wchar_t* end, char*& p) {
-  while (end - c >= 8) {
-    unsigned long any = 0;
-    for (int i = 0; i < 8; ++i) any |= static_cast<unsigned long>(c[i]);
-    if (any >= 0x80) break;
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(c[i]);
-    c += 8;
-    p += 8;
-  }
-}
-#endif
-
-// Runs for every byte the game writes.
+// Writes |text| from |p|, which has room for four bytes a character, and
+// returns the end: the output buffer grows once for a whole text.
 char* EncodeUtf8(std::wstring_view text, char* p) {
-  const wchar_t* c = text.data();
-  const wchar_t* end = c + text.size();
-  while (c < end) {
-    CopyAscii(c, end, p);
-    // One by one through Russian words, back to blocks after an ASCII
-    // character.
-    unsigned long code = 0x80;
-    while (c < end && code >= 0x80) {
-      code = static_cast<unsigned long>(*c++);
-      if (code < 0x80) {
-        *p++ = static_cast<char>(code);
-      } else if (code < 0x800) {
-        *p++ = static_cast<char>(0xC0 | (code >> 6));
-        *p++ = static_cast<char>(0x80 | (code & 0x3F));
-      } else if (code < 0x10000 && (code < 0xD800 || code > 0xDFFF)) {
-        *p++ = static_cast<char>(0xE0 | (code >> 12));
-        *p++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *p++ = static_cast<char>(0x80 | (code & 0x3F));
-      } else if (code >= 0x10000 && code < 0x110000) {
-        *p++ = static_cast<char>(0xF0 | (code >> 18));
-        *p++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        *p++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *p++ = static_cast<char>(0x80 | (code & 0x3F));
-      } else {
-        *p++ = '?';  // a lone surrogate or no character at all
-      }
+  for (wchar_t c : text) {
+    unsigned long code = static_cast<unsigned long>(c);
+    if (code < 0x80) {
+      *p++ = static_cast<char>(code);
+    } else if (code < 0x800) {
+      *p++ = static_cast<char>(0xC0 | (code >> 6));
+      *p++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000 && (code < 0xD800 || code > 0xDFFF)) {
+      *p++ = static_cast<char>(0xE0 | (code >> 12));
+      *p++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code >= 0x10000 && code < 0x110000) {
+      *p++ = static_cast<char>(0xF0 | (code >> 18));
+      *p++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      *p++ = '?';  // a lone surrogate or no character at all
     }
   }
   return p;
@@ -133,17 +78,17 @@ size_t DecodeUtf8(const unsigned char* b, size_t size, bool atEnd,
   return length;
 }
 
-char* EncodeLocale(std::wstring_view text, char* p) {
+void EncodeLocale(std::wstring_view text, std::string& out) {
+  char bytes[MB_LEN_MAX];
   for (wchar_t wc : text) {
     std::mbstate_t state{};
-    size_t n = std::wcrtomb(p, wc, &state);
+    size_t n = std::wcrtomb(bytes, wc, &state);
     if (n == static_cast<size_t>(-1)) {
-      *p++ = '?';
+      out.push_back('?');
     } else {
-      p += n;
+      out.append(bytes, n);
     }
   }
-  return p;
 }
 
 size_t DecodeLocale(const char* bytes, size_t size, bool atEnd,
@@ -163,20 +108,15 @@ size_t DecodeLocale(const char* bytes, size_t size, bool atEnd,
 
 }  // namespace
 
-size_t MaxBytesPerChar(Charset charset) {
-  return charset == Charset::kUtf8 ? 4 : MB_LEN_MAX;
-}
-
-char* EncodeTo(Charset charset, std::wstring_view text, char* out) {
-  return charset == Charset::kUtf8 ? EncodeUtf8(text, out)
-                                   : EncodeLocale(text, out);
-}
-
 void Encode(Charset charset, std::wstring_view text, std::string& out) {
-  size_t start = out.size();
-  out.resize(start + MaxBytesPerChar(charset) * text.size());
-  char* end = EncodeTo(charset, text, out.data() + start);
-  out.resize(static_cast<size_t>(end - out.data()));
+  if (charset == Charset::kUtf8) {
+    size_t start = out.size();
+    out.resize(start + 4 * text.size());
+    char* end = EncodeUtf8(text, out.data() + start);
+    out.resize(static_cast<size_t>(end - out.data()));
+  } else {
+    EncodeLocale(text, out);
+  }
 }
 
 size_t Decode(Charset charset, const char* bytes, size_t size, bool atEnd,

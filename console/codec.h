@@ -16,13 +16,6 @@ inline constexpr wchar_t kReplacement = 0xFFFD;
 // Appends |text| in |charset|; a character the set lacks becomes '?'.
 void Encode(Charset charset, std::wstring_view text, std::string& out);
 
-// The most bytes one character can take in |charset|.
-size_t MaxBytesPerChar(Charset charset);
-
-// Writes |text| in |charset| from |out|, which must have room for
-// MaxBytesPerChar bytes a character, and returns the end of what it wrote.
-char* EncodeTo(Charset charset, std::wstring_view text, char* out);
-
 // Decodes one character from the |size| bytes at |bytes| (size >= 1) into
 // |out| and returns how many bytes it took. Returns 0 when the bytes begin a
 // character that more bytes could complete, unless |atEnd| says no more come.

@@ -21,7 +21,6 @@
 #include "console/console.h"
 #include "console/device.h"
 #include "console/line_editor.h"
-#include "console/text_cache.h"
 
 namespace {
 
@@ -121,50 +120,19 @@ class PosixConsole final : public ConsoleDevice {
   }
 
   void Write(std::wstring_view text) override {
-    if (text.size() >= TextCache::kShortest) {
-      const std::string* bytes = cache_.Find(text);
-      if (bytes == nullptr) {
-        std::string encoded;
-        Encode(charset_, text, encoded);
-        bytes = &cache_.Add(text, std::move(encoded));
-      }
-      WriteBytes(*bytes);
-      return;
-    }
-    // Encoded straight into the buffer, in pieces that surely fit.
-    size_t most = MaxBytesPerChar(charset_);
-    while (!text.empty()) {
-      size_t room = (sizeof out_ - outLength_) / most;
-      if (room == 0) {
-        FlushAll();
-        continue;
-      }
-      std::wstring_view part = text.substr(0, room);
-      outLength_ = static_cast<size_t>(
-          EncodeTo(charset_, part, out_ + outLength_) - out_);
-      text.remove_prefix(part.size());
-    }
+    Encode(charset_, text, out_);
+    if (out_.size() >= kFlushAt) FlushAll();
   }
 
   void FlushToScreen() override {
     if (outputTerminal_) FlushAll();
   }
 
-  void WriteBytes(std::string_view bytes) {
-    while (!bytes.empty()) {
-      if (outLength_ == sizeof out_) FlushAll();
-      size_t part = std::min(bytes.size(), sizeof out_ - outLength_);
-      std::memcpy(out_ + outLength_, bytes.data(), part);
-      outLength_ += part;
-      bytes.remove_prefix(part);
-    }
-  }
-
   void FlushAll() override {
     // Nobody reads any more: playing on would only spin on the input.
     // Other write errors are ignored and the game goes on.
-    if (!WriteAll(STDOUT_FILENO, {out_, outLength_})) std::_Exit(0);
-    outLength_ = 0;
+    if (!WriteAll(STDOUT_FILENO, out_)) std::_Exit(0);
+    out_.clear();
   }
 
   void Clear() override {
@@ -221,17 +189,17 @@ class PosixConsole final : public ConsoleDevice {
     // Bytes already read belong to the next line: they come first.
     if (!editing_ || inPos_ < inLen_ || inEnded_) return false;
     // The prompt is handed to the editor, which redraws it with the line.
-    std::string_view written(out_, outLength_);
+    std::string_view written(out_);
     size_t cut = written.rfind('\n');
     cut = cut == std::string_view::npos ? 0 : cut + 1;
     std::string prompt(written.substr(cut));
-    outLength_ = cut;
+    out_.resize(cut);
     FlushAll();
     std::string bytes;
     // The editor puts the terminal in a mode of its own; a signal that ends
     // the game meanwhile must put it back.
     bool saved = SaveTerminal();
-    bool edited = EditLine(prompt, bytes);
+    bool edited = EditCommandLine(prompt, bytes);
     if (saved) TerminalRestored();
     if (edited) {
       line = DecodeAll(charset_, bytes);
@@ -315,9 +283,10 @@ class PosixConsole final : public ConsoleDevice {
   bool smartTerminal_ = false;
   bool inputTerminal_ = false;
   bool editing_ = false;
-  TextCache cache_;
-  char out_[1 << 16];
-  size_t outLength_ = 0;
+  // Output waits here until the game waits for input (or, at a terminal,
+  // a line is done), so a script gets few large writes.
+  static constexpr size_t kFlushAt = 1 << 16;
+  std::string out_;
   char in_[1 << 16];
   size_t inPos_ = 0;
   size_t inLen_ = 0;
@@ -349,29 +318,45 @@ bool NamesUtf8(std::string_view name) {
   return lower == "utf8";
 }
 
+bool CodesetIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
 // The locale's own set when it can hold Russian, else UTF-8, so that a bare
 // C locale still shows and reads Cyrillic. Only the character set matters to
 // the game: it formats its numbers itself and sorts nothing. A UTF-8 or C
 // locale needs nothing of the C library (the game has its own UTF-8), so the
 // locale is only loaded for other sets, or later for the line editor.
-Charset ChooseCharset(bool& loaded, bool& fallback) {
+Charset ChooseCharset() {
   std::string_view name = LocaleName();
-  loaded = false;
-  fallback = name.empty() || name == "C" || name == "POSIX";
-  if (fallback || NamesUtf8(name)) return Charset::kUtf8;
-  loaded = true;
-  if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C");
-  const char* codeset = nl_langinfo(CODESET);
-  if (codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0) {
+  if (name.empty() || name == "C" || name == "POSIX" || NamesUtf8(name)) {
     return Charset::kUtf8;
   }
+  if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C");
+  if (CodesetIsUtf8()) return Charset::kUtf8;
   char bytes[MB_LEN_MAX];
   std::mbstate_t state{};
   if (std::wcrtomb(bytes, L'Ж', &state) == static_cast<size_t>(-1)) {
-    fallback = true;
     return Charset::kUtf8;
   }
   return Charset::kLocale;
+}
+
+// The line editor counts and moves over characters by the C library's
+// locale, so it must be UTF-8 whenever the game is. readline also sets the
+// locale again from the environment when it starts: where the environment
+// names no usable UTF-8 locale (C, POSIX, unknown, not installed, 8-bit
+// without Cyrillic), it is told the one found here. The game runs no other
+// programs that could inherit it.
+void UseUtf8Locale() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr && CodesetIsUtf8()) return;
+  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
+    if (std::setlocale(LC_CTYPE, name) != nullptr && CodesetIsUtf8()) {
+      setenv("LC_ALL", name, 1);
+      return;
+    }
+  }
 }
 
 bool SmartTerminal() {
@@ -383,17 +368,14 @@ bool SmartTerminal() {
 }  // namespace
 
 void OpenConsole() {
-  bool loaded, fallback;
-  Charset charset = ChooseCharset(loaded, fallback);
+  Charset charset = ChooseCharset();
   bool inputTerminal = isatty(STDIN_FILENO);
   bool outputTerminal = isatty(STDOUT_FILENO);
   if (inputTerminal) CatchSignals();
-  bool editing = inputTerminal && outputTerminal && OpenLineEditor();
-  if (editing && !loaded) {
-    // The line editor counts characters by the locale: give it UTF-8 too.
-    if (fallback || std::setlocale(LC_CTYPE, "") == nullptr) {
-      std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
+  bool editing = false;
+  if (inputTerminal && outputTerminal) {
+    if (charset == Charset::kUtf8) UseUtf8Locale();
+    editing = OpenLineEditor();
   }
   posixConsole.Open(charset, outputTerminal, SmartTerminal(), inputTerminal,
                     editing);

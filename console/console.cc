@@ -63,11 +63,6 @@ void UseConsoleDevice(ConsoleDevice* d) {
   pushedCount = 0;
 }
 
-std::wstring& PieceBuffer() {
-  static std::wstring buffer;
-  return buffer;
-}
-
 void AppendPiece(std::wstring& out, std::wstring_view text) {
   out.append(text);
 }

@@ -14,32 +14,20 @@ void OpenConsole();
 // A message is built from pieces: texts and decimal integers.
 void AppendPiece(std::wstring& out, std::wstring_view text);
 void AppendPiece(std::wstring& out, int32_t number);
-// A literal's length is known without counting.
-template <size_t N>
-void AppendPiece(std::wstring& out, const wchar_t (&text)[N]) {
-  AppendPiece(out, std::wstring_view(text, N - 1));
-}
 
 void WriteText(std::wstring_view text);
 void WriteLine(std::wstring_view text);
-std::wstring& PieceBuffer();
-
-// A single text needs no assembling.
-inline void PrintText(const std::wstring& text) { WriteText(text); }
-inline void PrintLine(const std::wstring& text) { WriteLine(text); }
 
 template <typename... Pieces>
 void PrintText(const Pieces&... pieces) {
-  std::wstring& line = PieceBuffer();
-  line.clear();
-  (AppendPiece(line, pieces), ...);
-  WriteText(line);
+  std::wstring text;
+  (AppendPiece(text, pieces), ...);
+  WriteText(text);
 }
 
 template <typename... Pieces>
 void PrintLine(const Pieces&... pieces) {
-  std::wstring& line = PieceBuffer();
-  line.clear();
+  std::wstring line;
   (AppendPiece(line, pieces), ...);
   WriteLine(line);
 }

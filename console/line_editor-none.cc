@@ -3,4 +3,4 @@
 
 bool OpenLineEditor() { return false; }
 
-bool EditLine(const std::string&, std::string&) { return false; }
+bool EditCommandLine(const std::string&, std::string&) { return false; }

@@ -10,6 +10,6 @@ bool OpenLineEditor();
 
 // Reads one line after |prompt|, both in the console's bytes, and keeps it
 // for recall. False at the end of input.
-bool EditLine(const std::string& prompt, std::string& line);
+bool EditCommandLine(const std::string& prompt, std::string& line);
 
 #endif  // POBEG_CONSOLE_LINE_EDITOR_H_

@@ -21,30 +21,14 @@ const wchar_t kHelp[] =
     L"В бою нажми клавишу и Enter: а - ударить оружием в руках, б - ударить "
     L"ногой,\nв - сменить оружие (затем номер слота от 0 до 5 и Enter).";
 
-}  // namespace
-
-namespace {
-
-// A plain scan for the short lines players type, where it costs less than
-// the library's search with its calls; the library's for long ones.
-bool Contains(std::wstring_view line, std::wstring_view word) {
-  if (line.size() > 64) return line.find(word) != std::wstring_view::npos;
-  if (word.size() > line.size()) return false;
-  const size_t last = line.size() - word.size();
-  for (size_t at = 0; at <= last; ++at) {
-    size_t i = 0;
-    while (i < word.size() && line[at + i] == word[i]) ++i;
-    if (i == word.size()) return true;
-  }
-  return false;
-}
+void HelpCommand(std::wstring) { PrintLine(kHelp); }
 
 }  // namespace
 
 bool ContainsAny(std::wstring_view line,
                  std::span<const std::wstring_view> words) {
   for (std::wstring_view word : words) {
-    if (Contains(line, word)) return true;
+    if (line.find(word) != std::wstring_view::npos) return true;
   }
   return false;
 }
@@ -87,5 +71,3 @@ void DispatchCommand(std::wstring line) {
     PrintLine(L"Не могу понять команду. Перефразируй её.");
   }
 }
-
-void HelpCommand(std::wstring) { PrintLine(kHelp); }

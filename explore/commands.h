@@ -23,6 +23,5 @@ void GoCommand(std::wstring line);
 void TakeCommand(std::wstring line);
 void DropCommand(std::wstring line);
 void LookCommand(std::wstring line);
-void HelpCommand(std::wstring line);
 
 #endif  // POBEG_EXPLORE_COMMANDS_H_

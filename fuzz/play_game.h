@@ -8,10 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "combat/random.h"
-#include "console/device.h"
 #include "console/memory_console.h"
 #include "explore/commands.h"
+#include "tests/fresh_game.h"
 #include "world/world.h"
 
 namespace fuzz {
@@ -28,11 +27,7 @@ inline bool InRepertoire(wchar_t c) {
 // an empty text. The game has no other way out than GameOver: end of input
 // ends it too, so a game that returns or hangs here is broken.
 inline std::string PlayWholeGame(MemoryConsole& console, std::string input) {
-  ReleaseWorld();
-  RestartRandom();
-  BuildWorld();
-  console.Reset(std::move(input));
-  UseConsoleDevice(&console);
+  StartFreshGame(console, std::move(input));
   try {
     RunCommandLoop();
   } catch (const GameOver&) {

@@ -20,10 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Next to this source file; CMake compiles it by its absolute path.
-fs::path RegressionsFolder() {
-  return fs::path(__FILE__).parent_path() / "regressions";
-}
+// The build names the folder: __FILE__ may be made relative by the
+// compiler's file prefix map.
+fs::path RegressionsFolder() { return POBEG_FUZZ_REGRESSIONS; }
 
 // File names, so that a failing test names its input.
 std::vector<std::string> RegressionInputs() {

@@ -1,18 +1,11 @@
 #include "tests/game_fixture.h"
 
-#include "combat/random.h"
 #include "console/device.h"
 #include "explore/commands.h"
 #include "world/entities.h"
 #include "world/world.h"
 
-void GameTest::SetUp() {
-  ReleaseWorld();
-  RestartRandom();
-  BuildWorld();
-  console_.Reset("");
-  UseConsoleDevice(&console_);
-}
+void GameTest::SetUp() { StartFreshGame(console_); }
 
 void GameTest::TearDown() { ReleaseWorld(); }
 
@@ -37,8 +30,15 @@ std::wstring Scenery(const Room* room) {
          room->description + L"\n";
 }
 
-void SendEnemiesAway() {
-  for (Room* room : {HeroCell, DraughtyCorridorEast, BloodCorridor, LampCorridor}) {
-    room->occupant = nullptr;
+std::wstring ExpandTabs(const std::wstring& line) {
+  std::wstring shown;
+  for (wchar_t c : line) {
+    if (c == L'\t') {
+      do shown.push_back(L' ');
+      while (shown.size() % 8 != 0);
+    } else {
+      shown.push_back(c);
+    }
   }
+  return shown;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/memory_console.h"
+#include "tests/fresh_game.h"
 
 // How the screen looks on a console in memory.
 inline const std::wstring kCls = L"\f";
@@ -43,5 +44,5 @@ struct Room;
 // of itself, without corpse or item lines.
 std::wstring Scenery(const Room* room);
 
-// Empties every room of its enemy, so views draw no battle.
-void SendEnemiesAway();
+// A line as a console with tab stops every 8 columns shows it.
+std::wstring ExpandTabs(const std::wstring& line);

@@ -1,4 +1,6 @@
 """The game in a real (pseudo-)terminal, driven as a player would."""
+import inspect
+import io
 import os
 import signal
 import subprocess
@@ -51,13 +53,14 @@ open(after, "wb").write(subprocess.check_output(["stty", "-g"]))
 
 
 class Game:
-    def __init__(self, binary, term="xterm"):
+    def __init__(self, binary, term="xterm", env=None):
         self.dir = tempfile.mkdtemp()
         self.before = os.path.join(self.dir, "before")
         self.after = os.path.join(self.dir, "after")
         self.child = pexpect.spawn(
             sys.executable, ["-c", STARTER, binary, self.before, self.after],
-            env=dict(ENV, TERM=term), encoding="utf-8", timeout=TIMEOUT,
+            env=env or dict(ENV, TERM=term), encoding="utf-8",
+            codec_errors="replace", timeout=TIMEOUT,
             dimensions=(40, 100))
 
     def finish(self, status):
@@ -113,9 +116,16 @@ def test_pauses_and_prompt(binary):
     game.finish(0)
 
 
+def needs_editor(test):
+    test.needs_editor = True
+    return test
+
+
+@needs_editor
 def test_line_editing_and_history(binary):
     game = Game(binary)
     child = game.child
+    child.logfile_read = shown = io.StringIO()
     win_opening(child, list("abcdefghij"))
     child.send("посмотри ключ\r")
     child.expect_exact(NOTHING_HERE)
@@ -134,6 +144,8 @@ def test_line_editing_and_history(binary):
     child.expect_exact(MENU_END)
     child.sendcontrol("c")
     game.finish(130)
+    # Left on, it would stay on in the shell after a signal ends the game.
+    assert "\x1b[?2004h" not in shown.getvalue(), "bracketed paste switched on"
 
 
 def test_end_of_input_at_an_empty_prompt(binary):
@@ -246,6 +258,7 @@ def test_suspend_inside_a_pause(binary):
     shell.close()
 
 
+@needs_editor
 def test_suspend_at_the_prompt(binary):
     shell = Shell()
     child = shell.child
@@ -264,13 +277,70 @@ def test_suspend_at_the_prompt(binary):
     shell.close()
 
 
-def main(binary):
+# Locales that cannot speak Russian, or are not there at all: the game falls
+# back to UTF-8, and so must the line editor. The starter is Python too: it
+# must not put a UTF-8 LC_CTYPE into the game's environment on its own.
+FALLBACK_LOCALES = [
+    {"LC_ALL": "C"},
+    {"LANG": "C"},
+    {"LANG": "POSIX"},
+    {"LC_CTYPE": "C"},
+    {"LANG": "ru_RU.KOI8-R"},  # not installed
+]
+
+
+def installed(name):
+    names = subprocess.run(["locale", "-a"], capture_output=True,
+                           text=True).stdout.split()
+    wanted = name.lower().replace("-", "")
+    return any(n.lower().replace("-", "") == wanted for n in names)
+
+
+def test_fallback_locales(binary, editor):
+    for variables in FALLBACK_LOCALES:
+        if any(installed(v) for v in variables.values() if "." in v):
+            print("skip", variables, "(installed here)")
+            continue
+        env = dict(variables, TERM="xterm", PYTHONCOERCECLOCALE="0",
+                   PATH=os.environ.get("PATH", "/usr/bin:/bin"))
+        game = Game(binary, env=env)
+        child = game.child
+        win_opening(child, list("abcdefghij"))
+        if editor != "none":
+            # Typed with a letter missing, mended at the line's start.
+            child.send("ди назад" + LEFT * 8 + "и" + END + "\r")
+        else:
+            child.send("иди назад\r")
+        i = child.expect_exact(["Дальше некуда идти.", PROMPT])
+        assert i == 0, f"{variables}: the Cyrillic line was lost: {child.before!r}"
+        child.expect_exact(PROMPT)
+        if editor != "none":
+            child.send(UP + BACKSPACE * 5 + "вперед\r")  # recalled, edited
+            i = child.expect_exact([GUARD, PROMPT])
+            assert i == 0, f"{variables}: history or editing went wrong"
+            child.expect_exact(PAUSE)
+            child.send("x")
+            child.expect_exact(MENU_END)
+            child.sendeof()
+        else:
+            child.send("выход\r")
+        game.finish(0)
+
+
+def main(binary, editor):
     binary = os.path.abspath(binary)
     for name, test in list(globals().items()):
-        if name.startswith("test_"):
+        if not name.startswith("test_"):
+            continue
+        if editor == "none" and getattr(test, "needs_editor", False):
+            print("skip", name, "(built without a line editor)")
+            continue
+        if "editor" in inspect.signature(test).parameters:
+            test(binary, editor)
+        else:
             test(binary)
-            print("ok  ", name)
+        print("ok  ", name)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else "readline")

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/game_fixture.h"
+
 namespace {
 
 std::vector<std::wstring> Lines(const std::wstring& text) {
@@ -16,20 +18,6 @@ std::vector<std::wstring> Lines(const std::wstring& text) {
   }
   EXPECT_EQ(start, text.size()) << "text must end with a line feed";
   return lines;
-}
-
-// The line as a console with tab stops every 8 columns shows it.
-std::wstring Expand(const std::wstring& line) {
-  std::wstring shown;
-  for (wchar_t c : line) {
-    if (c == L'\t') {
-      do shown.push_back(L' ');
-      while (shown.size() % 8 != 0);
-    } else {
-      shown.push_back(c);
-    }
-  }
-  return shown;
 }
 
 // The expanded base plan, as it is drawn on the screen.
@@ -84,8 +72,8 @@ TEST(PicturesTest, EachIsThePlanWithTheMarkerInItsRoomsPlace) {
         EXPECT_EQ(blank, std::wstring(8, L' ')) << "marker covers the drawing";
         expected.replace(p.column - 1, 8, L"ТЫ ЗДЕСЬ");
       }
-      EXPECT_EQ(Expand(lines[i]), expected) << "line " << i + 1;
-      EXPECT_EQ(Expand(lines[i]).size(), 54u);
+      EXPECT_EQ(ExpandTabs(lines[i]), expected) << "line " << i + 1;
+      EXPECT_EQ(ExpandTabs(lines[i]).size(), 54u);
     }
   }
 }

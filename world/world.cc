@@ -55,8 +55,6 @@ void Link(Room* room, Direction exit, Room* neighbour) {
   room->exits[exit] = neighbour;
 }
 
-}  // namespace
-
 void BuildWeapons() {
   Shiv = new Weapon(
       L"заточка",
@@ -171,6 +169,8 @@ void BuildHero(Room* startRoom) {
       10, 10, Fists);
   Hero->room = startRoom;
 }
+
+}  // namespace
 
 void BuildWorld() {
   Fists = new Weapon(L"кулаки", L"Хороший способ лишить кого-нибудь зубов",

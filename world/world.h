@@ -31,12 +31,8 @@ extern Room* ExitRoom;
 
 extern Item* Key;
 
+// Creates every record once and puts the hero into its cell.
 void BuildWorld();
-void BuildWeapons();
-void BuildEnemies();
-void BuildRooms();
-void PlaceKey();
-void BuildHero(Room* startRoom);
 
 // Destruction of a looted enemy or of a pistol whose cartridges were taken;
 // the world forgets its reference to the record.

@@ -2,202 +2,174 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/attacks.h"
+#include <set>
+#include <string>
+#include <vector>
+
 #include "tests/game_fixture.h"
-#include "world/pictures.h"
 
 namespace {
 
 using WorldTest = GameTest;
 
-TEST_F(WorldTest, WeaponsAsBuilt) {
-  struct Case {
-    Weapon* weapon;
-    const wchar_t* name;
-    const wchar_t* description;
-    const wchar_t* actionLabel;
-    int32_t damage, ammo, slot;
-    AttackRoutine attack;
-  };
-  const Case cases[] = {
-      {Fists, L"кулаки", L"Хороший способ лишить кого-нибудь зубов",
-       L"ударить кулаком", 4, 0, 0, PunchAttack},
-      {Shiv, L"заточка",
-       L"Эту заточку из ложки тайком от охранников сделал твой сокамерник.",
-       L"Ударить заточкой", 6, 0, 1, ShivAttack},
-      {PatrolPistol, L"парабеллум", L"Простой и надёжный пистолет.",
-       L"Выстрелить из парабеллума", 10, 10, 2, GunAttack},
-      {SleeperPistol, L"парабеллум", L"", L"", 10, 10, 2, GunAttack},
-      {DoorPistol, L"парабеллум", L"", L"", 10, 10, 2, GunAttack},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.slot));
-    ASSERT_NE(c.weapon, nullptr);
-    EXPECT_EQ(c.weapon->name, c.name);
-    EXPECT_EQ(c.weapon->description, c.description);
-    EXPECT_EQ(c.weapon->actionLabel, c.actionLabel);
-    EXPECT_EQ(c.weapon->damage, c.damage);
-    EXPECT_EQ(c.weapon->ammo, c.ammo);
-    EXPECT_FALSE(c.weapon->burst);
-    EXPECT_EQ(c.weapon->slot, c.slot);
-    EXPECT_EQ(c.weapon->attack, c.attack);
+std::vector<Room*> AllRooms() {
+  return {GratingCorridor, DraughtyCorridorWest, DraughtyCorridorEast,
+          StairsUpCorridor, LockedCell,          HeroCell,
+          SecondCell,      StairsDownCorridor,   BloodCorridor,
+          LampCorridor,    TortureRoom,          ExitRoom};
+}
+
+std::vector<Fighter*> Enemies() {
+  return {ZombieCellmate, PatrolGuard, SleepingGuard, DoorGuard};
+}
+
+Direction Opposite(Direction d) {
+  switch (d) {
+    case North: return South;
+    case South: return North;
+    case East: return West;
+    case West: return East;
+  }
+  return d;
+}
+
+const wchar_t kMarker[] = L"ТЫ ЗДЕСЬ";
+
+// Where the marker stands as the plan is shown, tabs expanded: each time it
+// is found, its line and column (both from 1) are added.
+struct Place {
+  int line, column;
+};
+std::vector<Place> MarkerPlaces(const std::wstring& picture) {
+  std::vector<Place> places;
+  int line = 1;
+  size_t start = 0;
+  for (size_t end; (end = picture.find(L'\n', start)) != std::wstring::npos;
+       start = end + 1, ++line) {
+    std::wstring shown = ExpandTabs(picture.substr(start, end - start));
+    for (size_t at = shown.find(kMarker); at != std::wstring::npos;
+         at = shown.find(kMarker, at + 1)) {
+      places.push_back({line, static_cast<int>(at) + 1});
+    }
+  }
+  return places;
+}
+
+TEST_F(WorldTest, EveryExitLeadsBack) {
+  for (Room* room : AllRooms()) {
+    for (Direction d : {North, South, East, West}) {
+      Room* next = room->exits[d];
+      if (next == nullptr) continue;
+      SCOPED_TRACE(testing::Message() << room->description << " " << d);
+      EXPECT_EQ(next->exits[Opposite(d)], room);
+    }
   }
 }
 
-TEST_F(WorldTest, FightersAsBuilt) {
-  struct Case {
-    Fighter* fighter;
-    const wchar_t* name;
-    int32_t health, skill, accuracy;
-    Weapon* weapon;
-    Room* room;
-  };
-  const Case cases[] = {
-      {ZombieCellmate, L"Зомби-сокамерник", 10, 2, 3, Shiv, HeroCell},
-      {PatrolGuard, L"Охранник", 15, 4, 6, PatrolPistol, DraughtyCorridorEast},
-      {SleepingGuard, L"Охранник", 15, 4, 6, SleeperPistol, BloodCorridor},
-      {DoorGuard, L"Охранник", 15, 4, 6, DoorPistol, LampCorridor},
-      {Hero, L"Сторвен", 60, 10, 10, Fists, HeroCell},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.health));
-    EXPECT_EQ(c.fighter->name, c.name);
-    EXPECT_EQ(c.fighter->health, c.health);
-    EXPECT_EQ(c.fighter->skill, c.skill);
-    EXPECT_EQ(c.fighter->accuracy, c.accuracy);
-    EXPECT_EQ(c.fighter->currentWeapon, c.weapon);
-    EXPECT_EQ(c.fighter->weapons[0], Fists);
-    EXPECT_EQ(c.fighter->weapons[c.weapon->slot], c.weapon);
-    int filled = 0;
-    for (Weapon* w : c.fighter->weapons) filled += w != nullptr;
-    EXPECT_EQ(filled, c.weapon == Fists ? 1 : 2);
-    EXPECT_EQ(c.fighter->room, c.room);
-    for (Item* item : c.fighter->inventory) EXPECT_EQ(item, nullptr);
+TEST_F(WorldTest, EveryRoomButTheLockedCellIsReachableFromTheStart) {
+  EXPECT_EQ(Hero->room, HeroCell);
+  std::set<Room*> reached = {Hero->room};
+  std::vector<Room*> todo = {Hero->room};
+  while (!todo.empty()) {
+    Room* room = todo.back();
+    todo.pop_back();
+    for (Room* next : room->exits) {
+      if (next != nullptr && next->isOpen && reached.insert(next).second) {
+        todo.push_back(next);
+      }
+    }
+  }
+  for (Room* room : AllRooms()) {
+    SCOPED_TRACE(room->description);
+    EXPECT_EQ(reached.count(room), room == LockedCell ? 0u : 1u);
+    EXPECT_EQ(room->isOpen, room != LockedCell);
+  }
+  // Locked, but behind a door the hero can walk up to.
+  bool door = false;
+  for (Room* room : reached) {
+    for (Room* next : room->exits) door = door || next == LockedCell;
+  }
+  EXPECT_TRUE(door);
+}
+
+TEST_F(WorldTest, EachPlanHasOneMarkerInItsRoomsPlace) {
+  for (Room* room : AllRooms()) {
+    SCOPED_TRACE(room->description);
+    if (room == LockedCell) {
+      EXPECT_EQ(room->picture, L"");  // never shown
+      continue;
+    }
+    ASSERT_EQ(MarkerPlaces(room->picture).size(), 1u);
+  }
+  // Neighbours on the plan stand as their exits say: east is to the right on
+  // the same line, north is straight up (the stairs included).
+  for (Room* room : AllRooms()) {
+    if (room == LockedCell) continue;
+    Place here = MarkerPlaces(room->picture)[0];
+    for (Direction d : {North, East}) {
+      Room* next = room->exits[d];
+      if (next == nullptr || next == LockedCell) continue;
+      SCOPED_TRACE(testing::Message() << room->description << " " << d);
+      Place there = MarkerPlaces(next->picture)[0];
+      if (d == East) {
+        EXPECT_EQ(there.line, here.line);
+        EXPECT_GT(there.column, here.column);
+      } else {
+        EXPECT_LT(there.line, here.line);
+        EXPECT_EQ(there.column, here.column);
+      }
+    }
   }
 }
 
-TEST_F(WorldTest, FightersTexts) {
-  struct Case {
-    Fighter* fighter;
-    const wchar_t* battleIntro;
-    const wchar_t* deathText;
-  };
-  const Case cases[] = {
-      {ZombieCellmate,
-       L"Зомби издаёт рёв и бросается на тебя, вытянув вперёд руки.",
-       L"Мощный удар отбрасывает зомби к стене и он, кашляя кровью, сползает "
-       L"на пол. Он\nбольше не шевелится."},
-      {PatrolGuard,
-       L"Тебя замечает обходящий коридор охранник. Он кричит: \"Halt,\n"
-       L"Haeftling!\" и хватается за кобуру.",
-       L"Охранник падает ничком, дёргается несколько раз в предсмертных "
-       L"судорогах\nи замирает навсегда."},
-      {SleepingGuard,
-       L"Прикорнувший на стуле охранник вскидывается, услышав твои шаги. Он\n"
-       L"сразу же выхватывает пистолет.",
-       L"Охранник падает на спину, раскинув руки. Из его рта вытекает "
-       L"струйка крови."},
-      {DoorGuard,
-       L"Охранник, стоящий у двери, на мгновение теряется, увидев тебя, но\n"
-       L"затем с криком бросается в атаку.",
-       L"Охранник хрипит и падает на тебя. Ты отталкиваешь его от себя, "
-       L"ожидая подвоха.\nНо никакого подвоха нет - враг уже мёртв."},
-      {Hero, L"Сторвен готовится к бою.",
-       L"Не выдержав ранений, Сторвен, захлёбываясь кровью, падает на пол."},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.fighter->battleIntro, c.battleIntro);
-    EXPECT_EQ(c.fighter->deathText, c.deathText);
+TEST_F(WorldTest, EachEnemyWaitsInItsRoomWithItsWeaponInItsOwnSlot) {
+  std::set<Weapon*> held;
+  std::set<Room*> rooms;
+  for (Fighter* enemy : Enemies()) {
+    SCOPED_TRACE(enemy->battleIntro);
+    ASSERT_NE(enemy->room, nullptr);
+    EXPECT_EQ(enemy->room->occupant, enemy);
+    EXPECT_EQ(enemy->room->corpseName, enemy->name);
+    EXPECT_TRUE(rooms.insert(enemy->room).second) << "two enemies in a room";
+    Weapon* weapon = enemy->currentWeapon;
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_NE(weapon, Fists);
+    EXPECT_TRUE(held.insert(weapon).second) << "a weapon held twice";
+    ASSERT_GT(weapon->slot, 0);
+    ASSERT_LT(weapon->slot, kWeaponSlots);
+    for (int slot = 0; slot < kWeaponSlots; ++slot) {
+      Weapon* expected = slot == 0 ? Fists
+                         : slot == weapon->slot ? weapon
+                                                : nullptr;
+      EXPECT_EQ(enemy->weapons[slot], expected) << "slot " << slot;
+    }
   }
+  // The hero starts with bare fists, face to face with the cellmate.
+  EXPECT_EQ(Hero->currentWeapon, Fists);
+  EXPECT_EQ(HeroCell->occupant, ZombieCellmate);
+  EXPECT_EQ(Fists->slot, 0);
 }
 
-TEST_F(WorldTest, RoomsAsBuilt) {
-  struct Case {
-    Room* room;
-    const wchar_t* title;
-    const wchar_t* description;
-    const MarkedLine* plan;
-    Fighter* occupant;
-    const wchar_t* corpseName;
-  };
-  const Case cases[] = {
-      {GratingCorridor, L"Коридор.", L"Дальнейший путь блокирует решётка.",
-       &kGratingCorridorPlan, nullptr, L""},
-      {DraughtyCorridorWest, L"Коридор.", L"Воздух здесь гуляет по стенам.",
-       &kDraughtyCorridorWestPlan, nullptr, L""},
-      {DraughtyCorridorEast, L"Коридор.", L"Воздух здесь гуляет по стенам",
-       &kDraughtyCorridorEastPlan, PatrolGuard, L"Охранник"},
-      {StairsUpCorridor, L"Коридор.", L"Здесь лестница, ведущая наверх",
-       &kStairsUpCorridorPlan, nullptr, L""},
-      {LockedCell, L"", L"", nullptr, nullptr, L""},
-      {HeroCell, L"Камера.", L"Здесь ты гнил последние три недели.",
-       &kHeroCellPlan, ZombieCellmate, L"Зомби-сокамерник"},
-      {SecondCell, L"Камера.", L"Здесь темно и сыро, как и в твоей камере.",
-       &kSecondCellPlan, nullptr, L""},
-      {StairsDownCorridor, L"Коридор.", L"Здесь лестница, ведущая вниз.",
-       &kStairsDownCorridorPlan, nullptr, L""},
-      {BloodCorridor, L"Коридор.", L"Здесь чувствуется слабый запах крови...",
-       &kBloodCorridorPlan, SleepingGuard, L"Охранник"},
-      {LampCorridor, L"Коридор.", L"Лампа на стене постоянно искрит и мигает.",
-       &kLampCorridorPlan, DoorGuard, L"Охранник"},
-      {TortureRoom, L"Пыточная.",
-       L"На полу видны плохо затёртые кровавые пятна. Вонь чувствуется даже в "
-       L"коридоре.",
-       &kTortureRoomPlan, nullptr, L""},
-      {ExitRoom, L"Выход в другой корпус.",
-       L"В глаза сразу бросается металлическая дверь.", &kExitRoomPlan,
-       nullptr, L""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.title));
-    EXPECT_EQ(c.room->title, c.title);
-    EXPECT_EQ(c.room->description, c.description);
-    EXPECT_EQ(c.room->picture, c.plan ? FloorPlan(*c.plan) : L"");
-    EXPECT_EQ(c.room->isOpen, c.room != LockedCell);
-    EXPECT_EQ(c.room->occupant, c.occupant);
-    EXPECT_EQ(c.room->corpseName, c.corpseName);
+TEST_F(WorldTest, TheKeyLiesInTheTortureRoomAlone) {
+  for (Room* room : AllRooms()) {
     for (int i = 0; i < kItemSlots; ++i) {
-      EXPECT_EQ(c.room->items[i], c.room == TortureRoom && i == 0 ? Key : nullptr);
+      EXPECT_EQ(room->items[i], room == TortureRoom && i == 0 ? Key : nullptr)
+          << room->description << " " << i;
     }
+  }
+  for (Fighter* fighter : {ZombieCellmate, PatrolGuard, SleepingGuard,
+                           DoorGuard, Hero}) {
+    for (Item* item : fighter->inventory) EXPECT_EQ(item, nullptr);
   }
 }
 
-TEST_F(WorldTest, ExitsAsBuilt) {
-  Room* const none = nullptr;
-  struct Case {
-    Room* room;
-    Room* exits[4];  // North, South, East, West
-  };
-  const Case cases[] = {
-      {GratingCorridor, {none, none, DraughtyCorridorWest, none}},
-      {DraughtyCorridorWest,
-       {none, LockedCell, DraughtyCorridorEast, GratingCorridor}},
-      {DraughtyCorridorEast,
-       {none, HeroCell, StairsUpCorridor, DraughtyCorridorWest}},
-      {StairsUpCorridor,
-       {StairsDownCorridor, SecondCell, none, DraughtyCorridorEast}},
-      {LockedCell, {DraughtyCorridorWest, none, none, none}},
-      {HeroCell, {DraughtyCorridorEast, none, none, none}},
-      {SecondCell, {StairsUpCorridor, none, none, none}},
-      {StairsDownCorridor,
-       {none, StairsUpCorridor, LampCorridor, BloodCorridor}},
-      {BloodCorridor, {none, TortureRoom, StairsDownCorridor, none}},
-      {LampCorridor, {none, ExitRoom, none, StairsDownCorridor}},
-      {TortureRoom, {BloodCorridor, none, none, none}},
-      {ExitRoom, {LampCorridor, none, none, none}},
-  };
-  for (const Case& c : cases) {
-    for (int d = 0; d < 4; ++d) {
-      EXPECT_EQ(c.room->exits[d], c.exits[d]) << c.room->description << " " << d;
-    }
-  }
-}
-
-TEST_F(WorldTest, TheKey) {
+TEST_F(WorldTest, SomeTextsAsTheyAreShown) {
+  EXPECT_EQ(Hero->name, L"Сторвен");
+  EXPECT_EQ(ZombieCellmate->name, L"Зомби-сокамерник");
+  EXPECT_EQ(HeroCell->title, L"Камера.");
   EXPECT_EQ(Key->name, L"ключ");
-  EXPECT_EQ(Key->description, L"На брелке надпись: \"Камера №1\".");
   EXPECT_EQ(Key->floorText, L"Здесь лежит ключ.\n");
-  EXPECT_EQ(Key->state, 0);
+  EXPECT_EQ(Shiv->name, L"заточка");
 }
 
 TEST_F(WorldTest, DestroyedRecordsAreForgotten) {

@@ -347,16 +347,44 @@ def run_binary(binary, data, locale, arguments=()):
     return p.returncode, p.stdout, None, p.stderr
 
 
+def executable(path):
+    """|path| made absolute, or None once it is told that it runs nothing."""
+    binary = os.path.abspath(path)
+    if not os.access(binary, os.X_OK):
+        print("not an executable: %s" % binary, file=sys.stderr)
+        return None
+    return binary
+
+
+def binary_argument(argv, usage):
+    """The game named by a script's one argument, or None once |usage| or
+    the trouble with it is told."""
+    if len(argv) != 2:
+        print(usage.strip(), file=sys.stderr)
+        return None
+    return executable(argv[1])
+
+
+def print_outcome(name, reports, summary):
+    """Prints how a case went, its reports if it failed; true if it did."""
+    if reports:
+        print("FAIL %s" % name)
+        for r in reports:
+            print("  " + r)
+        return True
+    print("ok   %s (%s)" % (name, summary))
+    return False
+
+
 def main(argv):
     if argv[1:] == ["--model-only"]:
         binary = version = None
     elif len(argv) == 3:
-        binary, version = os.path.abspath(argv[1]), argv[2]
+        binary, version = executable(argv[1]), argv[2]
+        if binary is None:
+            return 2
     else:
         print(__doc__.strip(), file=sys.stderr)
-        return 2
-    if binary is not None and not os.access(binary, os.X_OK):
-        print("not an executable: %s" % binary, file=sys.stderr)
         return 2
     failures = 0
     for case in CASES:
@@ -386,25 +414,14 @@ def main(argv):
                                % (locale, got_status, status))
             if (mismatch or got_status != status) and err:
                 reports.append("stderr: " + err[-400:].decode("utf-8", errors="replace"))
-        if reports:
-            failures += 1
-            print("FAIL %s" % case["name"])
-            for r in reports:
-                print("  " + r)
-        else:
-            print("ok   %s (%d bytes, exit %d)" % (case["name"], len(expected), status))
+        failures += print_outcome(case["name"], reports,
+                                  "%d bytes, exit %d" % (len(expected), status))
     arguments = ARGUMENT_CASES if binary is not None else []
     for args, status, stderr in arguments:
         name = "arguments %r" % (args,)
         reports = ["LC_ALL=%s: %s" % (locale, p) for locale in LOCALES
                    for p in argument_problems(binary, version, args, status, stderr, locale)]
-        if reports:
-            failures += 1
-            print("FAIL " + name)
-            for r in reports:
-                print("  " + r)
-        else:
-            print("ok   %s (exit %d)" % (name, status))
+        failures += print_outcome(name, reports, "exit %d" % status)
     total = len(CASES) + len(arguments)
     print("%d of %d cases failed" % (failures, total) if failures
           else "all %d cases passed" % total)

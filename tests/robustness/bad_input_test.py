@@ -219,12 +219,8 @@ def case_problems(case, expected, status):
 
 
 def main(argv):
-    if len(argv) != 2:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    binary = os.path.abspath(argv[1])
-    if not os.access(binary, os.X_OK):
-        print("not an executable: %s" % binary, file=sys.stderr)
+    binary = run.binary_argument(argv, __doc__)
+    if binary is None:
         return 2
     names = [c["name"] for c in CASES]
     assert len(names) == len(set(names)), "case names repeat"
@@ -245,13 +241,9 @@ def main(argv):
                 reports.append("LC_ALL=%s: exit status %s" % (locale, got_status))
             if err:
                 reports.append("LC_ALL=%s: standard error: %r" % (locale, err[-400:]))
-        if reports:
-            failures += 1
-            print("FAIL %s" % case["name"])
-            for r in reports:
-                print("  " + r)
-        else:
-            print("ok   %s (%d bytes in, %d out)" % (case["name"], len(case["input"]), len(expected)))
+        failures += run.print_outcome(
+            case["name"], reports,
+            "%d bytes in, %d out" % (len(case["input"]), len(expected)))
     print("%d passed, %d failed" % (len(CASES) - failures, failures))
     return 1 if failures else 0
 
