@@ -43,44 +43,45 @@ install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package has a layout of its own: the game in /usr/games,
 # manual pages and changelog compressed without timestamps, the licence as
-# the copyright file. It is a component that only cpack installs.
+# the copyright file. It is a component that only cpack installs, made
+# where gzip is.
 find_program(POBEG_GZIP gzip)
-if(NOT POBEG_GZIP)
-  return()
-endif()
-file(STRINGS doc/changelog changelog_head LIMIT_COUNT 1)
-if(NOT changelog_head MATCHES "^pobeg \\(${PROJECT_VERSION}\\) ")
-  message(WARNING "doc/changelog has no entry for ${PROJECT_VERSION} on top")
-endif()
-foreach(page pobeg.6 ru/pobeg.6)
-  execute_process(COMMAND ${POBEG_GZIP} -9nc ${PROJECT_BINARY_DIR}/${page}
-                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/${page}.gz)
-endforeach()
-execute_process(COMMAND ${POBEG_GZIP} -9nc ${PROJECT_SOURCE_DIR}/doc/changelog
-                OUTPUT_FILE ${PROJECT_BINARY_DIR}/changelog.gz)
+if(POBEG_GZIP)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS doc/changelog)
+  file(STRINGS doc/changelog changelog_head LIMIT_COUNT 1)
+  if(NOT changelog_head MATCHES "^pobeg \\(${PROJECT_VERSION}\\) ")
+    message(WARNING "doc/changelog has no entry for ${PROJECT_VERSION} on top")
+  endif()
+  foreach(page pobeg.6 ru/pobeg.6)
+    execute_process(COMMAND ${POBEG_GZIP} -9nc ${PROJECT_BINARY_DIR}/${page}
+                    OUTPUT_FILE ${PROJECT_BINARY_DIR}/${page}.gz)
+  endforeach()
+  execute_process(COMMAND ${POBEG_GZIP} -9nc ${PROJECT_SOURCE_DIR}/doc/changelog
+                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/changelog.gz)
 
-install(TARGETS pobeg RUNTIME DESTINATION games COMPONENT deb EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_BINARY_DIR}/pobeg.6.gz
-        DESTINATION share/man/man6 COMPONENT deb EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_BINARY_DIR}/ru/pobeg.6.gz
-        DESTINATION share/man/ru/man6 COMPONENT deb EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_BINARY_DIR}/changelog.gz
-        DESTINATION share/doc/pobeg COMPONENT deb EXCLUDE_FROM_ALL)
-install(FILES LICENSE RENAME copyright
-        DESTINATION share/doc/pobeg COMPONENT deb EXCLUDE_FROM_ALL)
+  install(TARGETS pobeg RUNTIME DESTINATION games COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_BINARY_DIR}/pobeg.6.gz
+          DESTINATION share/man/man6 COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_BINARY_DIR}/ru/pobeg.6.gz
+          DESTINATION share/man/ru/man6 COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_BINARY_DIR}/changelog.gz
+          DESTINATION share/doc/pobeg COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES LICENSE RENAME copyright
+          DESTINATION share/doc/pobeg COMPONENT deb EXCLUDE_FROM_ALL)
 
-set(CPACK_GENERATOR DEB)
-set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL deb)
-set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Dependencies on the C library, the C++ runtime and the line editor, as
-# dpkg-shlibdeps finds them in the game.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/packaging_checks.cmake)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-    WORLD_READ WORLD_EXECUTE)
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL deb)
+  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION games)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # Dependencies on the C library, the C++ runtime and the line editor, as
+  # dpkg-shlibdeps finds them in the game.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/packaging_checks.cmake)
+  set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+      OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+      WORLD_READ WORLD_EXECUTE)
+endif()
 include(CPack)
