@@ -33,9 +33,18 @@ void RestoreTerminal() {
   if (terminalChanged) tcsetattr(STDIN_FILENO, TCSANOW, &savedTerminal);
 }
 
+// sigaction throughout: signal() would add SA_RESTART on glibc, and a read
+// that a stop interrupted must come back to our loops.
+void SetHandler(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+}
+
 void OnFatalSignal(int sig) {
   RestoreTerminal();
-  signal(sig, SIG_DFL);
+  SetHandler(sig, SIG_DFL);
   raise(sig);
 }
 
@@ -45,13 +54,13 @@ void OnStop(int sig) {
   struct termios changedTerminal;
   if (changed) tcgetattr(STDIN_FILENO, &changedTerminal);
   RestoreTerminal();
-  signal(sig, SIG_DFL);
+  SetHandler(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);  // stops here until the shell continues us
-  signal(sig, OnStop);
+  SetHandler(sig, OnStop);
   if (changed) tcsetattr(STDIN_FILENO, TCSANOW, &changedTerminal);
   errno = errorNumber;
 }
@@ -65,23 +74,43 @@ bool SaveTerminal() {
 
 void TerminalRestored() { terminalChanged = 0; }
 
+// Only signals left at their default: one that whoever started us ignores
+// (nohup, a background job without job control, trap '' INT) stays ignored.
 void CatchSignals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction action {};
-    action.sa_handler = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) {
+      continue;
+    }
+    SetHandler(sig, sig == SIGTSTP ? OnStop : OnFatalSignal);
   }
-  struct sigaction stop {};
-  stop.sa_handler = OnStop;
-  sigemptyset(&stop.sa_mask);
-  sigaction(SIGTSTP, &stop, nullptr);
 }
 
-// Waits until |fd| has bytes, at most |ms| milliseconds.
-bool Readable(int fd, int ms) {
-  struct pollfd p = {fd, POLLIN, 0};
-  return poll(&p, 1, ms) > 0;
+// Waits until |fd| is ready for |events|, at most |ms| milliseconds (-1: for
+// as long as it takes). A descriptor that has ended or failed counts as
+// ready: the read or write that follows tells what happened.
+bool WaitFor(int fd, short events, int ms) {
+  struct pollfd p = {fd, events, 0};
+  for (;;) {
+    int n = poll(&p, 1, ms);
+    if (n >= 0) return n > 0;
+    if (errno != EINTR) return false;
+  }
+}
+
+// A descriptor left non-blocking by whoever started us has nothing yet,
+// which is not its end.
+bool NothingYet() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+
+// Reads what there is, waiting for it; at most 0 at the end of input or on a
+// read error.
+ssize_t ReadSome(int fd, void* bytes, size_t size) {
+  for (;;) {
+    ssize_t n = read(fd, bytes, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (!NothingYet() || !WaitFor(fd, POLLIN, -1)) return -1;
+  }
 }
 
 // Writes all of |bytes|; false when the reader has gone away.
@@ -93,6 +122,8 @@ bool WriteAll(int fd, std::string_view bytes) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
       continue;
+    } else if (n < 0 && NothingYet() && WaitFor(fd, POLLOUT, -1)) {
+      continue;  // a slow reader: nothing may be lost
     } else {
       return !(n < 0 && errno == EPIPE);
     }
@@ -141,7 +172,7 @@ class PosixConsole final : public ConsoleDevice {
   }
 
   void WaitForKey() override {
-    if (!inputTerminal_) return;
+    if (!inputTerminal_ || inEnded_) return;
     FlushAll();
     if (!SaveTerminal()) return;
     struct termios keyTerminal = savedTerminal;
@@ -174,11 +205,9 @@ class PosixConsole final : public ConsoleDevice {
       std::memmove(in_, in_ + inPos_, inLen_ - inPos_);
       inLen_ -= inPos_;
       inPos_ = 0;
-      ssize_t n = read(STDIN_FILENO, in_ + inLen_, sizeof in_ - inLen_);
+      ssize_t n = ReadSome(STDIN_FILENO, in_ + inLen_, sizeof in_ - inLen_);
       if (n > 0) {
         inLen_ += static_cast<size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
       } else {
         inEnded_ = true;  // a read error counts as the end of input
       }
@@ -199,7 +228,14 @@ class PosixConsole final : public ConsoleDevice {
     // The editor puts the terminal in a mode of its own; a signal that ends
     // the game meanwhile must put it back.
     bool saved = SaveTerminal();
+    // The editor reads the terminal itself, and libedit takes "nothing yet"
+    // for the end of input: it reads it blocking, and a non-blocking flag
+    // that whoever started us set is put back afterwards.
+    int flags = fcntl(STDIN_FILENO, F_GETFL);
+    bool nonblocking = flags != -1 && (flags & O_NONBLOCK) != 0;
+    if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
     bool edited = EditCommandLine(prompt, bytes);
+    if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags);
     if (saved) TerminalRestored();
     if (edited) {
       line = DecodeAll(charset_, bytes);
@@ -236,7 +272,7 @@ class PosixConsole final : public ConsoleDevice {
       return;
     }
     // The rest of a sequence comes at once; Escape alone comes alone.
-    if (!Readable(STDIN_FILENO, 50) || !ReadKeyByte(&byte)) return;
+    if (!WaitFor(STDIN_FILENO, POLLIN, 50) || !ReadKeyByte(&byte)) return;
     if (byte == '[') {
       // Parameters and intermediates, up to the final byte.
       while (ReadKeyByte(&byte) && (byte < 0x40 || byte > 0x7E)) {
@@ -269,13 +305,12 @@ class PosixConsole final : public ConsoleDevice {
     }
   }
 
-  static bool ReadKeyByte(unsigned char* byte) {
-    for (;;) {
-      ssize_t n = read(STDIN_FILENO, byte, 1);
-      if (n == 1) return true;
-      if (n < 0 && errno == EINTR) continue;
-      return false;
-    }
+  // The end of input or a read error met here is met by the game's next
+  // read too, as on a pipe, where a pause reads nothing.
+  bool ReadKeyByte(unsigned char* byte) {
+    if (ReadSome(STDIN_FILENO, byte, 1) == 1) return true;
+    inEnded_ = true;
+    return false;
   }
 
   Charset charset_ = Charset::kUtf8;
@@ -361,8 +396,9 @@ void UseUtf8Locale() {
 
 bool SmartTerminal() {
   if (!isatty(STDOUT_FILENO)) return false;
+  // No TERM says as little about the terminal as TERM=dumb.
   const char* term = std::getenv("TERM");
-  return term == nullptr || std::strcmp(term, "dumb") != 0;
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
 }  // namespace

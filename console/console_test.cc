@@ -144,6 +144,32 @@ TEST_F(ConsoleTest, BadBytesBecomeReplacementCharacters) {
   EXPECT_EQ(ReadCommandLine(), L"\xFFFD" L"a\xFFFD");
 }
 
+TEST_F(ConsoleTest, ResetForgetsAnEarlierGame) {
+  Feed("x7y");
+  EXPECT_EQ(ReadMenuKey(), L'x');
+  EXPECT_EQ(ReadNumber(), 7);  // leaves the y pending
+  PrintText(L"old");
+  ClearScreen();
+  Pause();
+  PrintError(L"bad");
+  EXPECT_TRUE(Ends([] { EndProgram(2); }));
+  ASSERT_TRUE(console_.ended());
+  ASSERT_EQ(console_.status(), 2);
+
+  Feed("а\n");
+  EXPECT_FALSE(console_.ended());
+  EXPECT_EQ(console_.status(), 0);
+  EXPECT_EQ(console_.pauses(), 0);
+  EXPECT_EQ(console_.clears(), 0);
+  EXPECT_EQ(console_.errors(), L"");
+  EXPECT_EQ(console_.TakeOutput(), L"");
+  EXPECT_EQ(console_.unread(), 3u);
+  EXPECT_EQ(ReadMenuKey(), L'а');  // not the y of the earlier game
+  EXPECT_TRUE(Ends([] { EndGame(); }));
+  EXPECT_TRUE(console_.ended());
+  EXPECT_EQ(console_.status(), 0);
+}
+
 TEST_F(ConsoleTest, EndGameIsOneOperation) {
   PrintText(L"bye");
   EXPECT_TRUE(Ends([] { EndGame(); }));

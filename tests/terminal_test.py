@@ -25,6 +25,14 @@ STTY = r"[0-9a-f]+(:[0-9a-f]+){20,}"
 ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm")
 
 
+def environment(term):
+    """ENV with TERM set to |term|, or without TERM for None."""
+    env = dict(ENV, TERM=term or "")
+    if term is None:
+        del env["TERM"]
+    return env
+
+
 def quiet(child, seconds=0.4):
     """True when the game writes nothing more for a while: it is waiting."""
     try:
@@ -36,30 +44,35 @@ def quiet(child, seconds=0.4):
 
 # Starts the game as a shell would, notes the terminal settings before and
 # after and how the game ended. The starter itself ignores the terminal's
-# signals so that it lives on to tell; the game gets them as usual.
+# signals so that it lives on to tell; the game gets them as usual. With
+# "nonblocking" it leaves the terminal O_NONBLOCK, as some programs do.
 STARTER = r"""
-import signal, subprocess, sys
-binary, before, after = sys.argv[1:]
+import os, signal, subprocess, sys
+binary, before, after, blocking = sys.argv[1:]
 for sig in (signal.SIGINT, signal.SIGQUIT):
     signal.signal(sig, signal.SIG_IGN)
 def restore():
     for sig in (signal.SIGINT, signal.SIGQUIT):
         signal.signal(sig, signal.SIG_DFL)
+    if blocking == "nonblocking":
+        os.set_blocking(0, False)
 open(before, "wb").write(subprocess.check_output(["stty", "-g"]))
 status = subprocess.call([binary], preexec_fn=restore)
+if blocking == "nonblocking":
+    print("left", "blocking" if os.get_blocking(0) else "nonblocking", flush=True)
 print("status=%d" % (128 - status if status < 0 else status), flush=True)
 open(after, "wb").write(subprocess.check_output(["stty", "-g"]))
 """
 
 
 class Game:
-    def __init__(self, binary, term="xterm", env=None):
+    def __init__(self, binary, term="xterm", env=None, blocking="blocking"):
         self.dir = tempfile.mkdtemp()
         self.before = os.path.join(self.dir, "before")
         self.after = os.path.join(self.dir, "after")
         self.child = pexpect.spawn(
-            sys.executable, ["-c", STARTER, binary, self.before, self.after],
-            env=env or dict(ENV, TERM=term), encoding="utf-8",
+            sys.executable, ["-c", STARTER, binary, self.before, self.after, blocking],
+            env=env or environment(term), encoding="utf-8",
             codec_errors="replace", timeout=TIMEOUT,
             dimensions=(40, 100))
 
@@ -157,13 +170,45 @@ def test_end_of_input_at_an_empty_prompt(binary):
     assert last == "\r\n", "after Ctrl-D at the prompt came %r" % last
 
 
+def test_a_terminal_left_nonblocking(binary):
+    # Every read waits: the pauses, the battle's keys, the line editor.
+    game = Game(binary, blocking="nonblocking")
+    child = game.child
+    win_opening(child, list("abcdefg"), check_wait=True)
+    assert quiet(child), "the prompt must wait"
+    child.send("иди назад\r")
+    child.expect_exact("Дальше некуда идти.")
+    child.expect_exact(PROMPT)
+    child.sendeof()
+    assert "left nonblocking" in game.finish(0), "the terminal's flag was not put back"
+
+
 def test_screen_clears(binary):
-    for term, clear in (("xterm", "\x1b[H\x1b[2J"), ("dumb", "\f")):
+    for term, clear in (("xterm", "\x1b[H\x1b[2J"), ("dumb", "\f"), (None, "\f")):
         game = Game(binary, term)
         game.child.expect_exact(clear + "\t +---")  # the first view
         game.child.expect_exact(PAUSE)
         game.child.send("x")
         game.child.expect_exact("\r\n" + clear + "Сторвен: 60 ЕЗ")
+        game.child.sendeof()
+        game.finish(0)
+
+
+def test_every_kind_of_key_is_taken_whole_by_a_pause(binary):
+    # ESC O x: F1 to F4, arrows in application mode; Alt with a key, a
+    # Cyrillic one too; keys whose first byte stands at each boundary of
+    # UTF-8 lead bytes (DEL alone; two, three and four bytes). Each is tried
+    # at a pause that the game's next read follows, the menu or the prompt,
+    # where anything left over would show; the two pauses in a row after
+    # the winning blow get a plain key.
+    keys = [("\x1bOP", "\x1bOS", "\x1bOA", "\x1bOQ", "\x1bx"),
+            ("\x1bж", "\x1b\x7f", "\x7f", "\u0080", "\u07ff"),
+            ("\u0800", "\uffff", "\U00010000", "\x1bOB", "ж")]
+    for tried in keys:
+        game = Game(binary)
+        pause_keys = list(tried[:4]) + ["z", "z", tried[4]]
+        win_opening(game.child, pause_keys)
+        assert not pause_keys, "%d keys left: the opening has fewer pauses" % len(pause_keys)
         game.child.sendeof()
         game.finish(0)
 
@@ -202,18 +247,22 @@ def test_terminate_and_hang_up(binary):
     for sig in (signal.SIGTERM, signal.SIGHUP):
         game = Game(binary)
         game.child.expect_exact(PAUSE)
+        # The starter's one child: other tests may run the same binary now.
         pid = int(subprocess.check_output(
-            ["pgrep", "-n", "-f", f"^{binary}$"]).split()[0])
+            ["pgrep", "-P", str(game.child.pid)]).split()[0])
         os.kill(pid, sig)
         game.finish(128 + sig)
 
 
 class Shell:
-    """An interactive bash with job control, to suspend the game and go on."""
+    """An interactive shell with job control, to suspend the game and go on.
+    bash puts its own terminal settings back when a job stops; dash does not,
+    so there the game must have done it."""
 
-    def __init__(self):
+    def __init__(self, program):
+        arguments = ["--norc", "--noprofile", "-i"] if program == "bash" else ["-i"]
         self.child = pexpect.spawn(
-            "bash", ["--norc", "--noprofile", "-i"], env=dict(ENV, PS1="$ "),
+            program, arguments, env=dict(ENV, PS1="$ "),
             encoding="utf-8", timeout=TIMEOUT, dimensions=(40, 100))
         self.child.expect_exact("$ ")
         self.before = self.stty()
@@ -241,40 +290,45 @@ class Shell:
         self.child.expect(pexpect.EOF)
 
 
+SHELLS = ("bash", "dash")
+
+
 def test_suspend_inside_a_pause(binary):
-    shell = Shell()
-    child = shell.child
-    child.sendline(binary)
-    child.expect_exact(PAUSE)
-    shell.suspend()
-    shell.resume(binary)
-    assert quiet(child, 0.6), "after fg the pause must still wait"
-    child.send("q")
-    child.expect_exact(MENU_END)
-    assert "q" not in child.before, "the key was echoed"
-    child.sendeof()
-    child.expect_exact("$ ")
-    assert shell.stty() == shell.before
-    shell.close()
+    for program in SHELLS:
+        shell = Shell(program)
+        child = shell.child
+        child.sendline(binary)
+        child.expect_exact(PAUSE)
+        shell.suspend()
+        shell.resume(binary)
+        assert quiet(child, 0.6), "after fg the pause must still wait"
+        child.send("q")
+        child.expect_exact(MENU_END)
+        assert "q" not in child.before, "the key was echoed"
+        child.sendeof()
+        child.expect_exact("$ ")
+        assert shell.stty() == shell.before
+        shell.close()
 
 
 @needs_editor
 def test_suspend_at_the_prompt(binary):
-    shell = Shell()
-    child = shell.child
-    child.sendline(binary)
-    win_opening(child, list("abcdefghij"))
-    child.send("пос")  # half a line, kept by the editor while stopped
-    time.sleep(0.2)
-    shell.suspend()
-    shell.resume(binary)
-    child.send("мотри ключ\r")
-    child.expect_exact(NOTHING_HERE)
-    child.expect_exact(PROMPT)
-    child.sendeof()
-    child.expect_exact("$ ")
-    assert shell.stty() == shell.before
-    shell.close()
+    for program in SHELLS:
+        shell = Shell(program)
+        child = shell.child
+        child.sendline(binary)
+        win_opening(child, list("abcdefghij"))
+        child.send("пос")  # half a line, kept by the editor while stopped
+        time.sleep(0.2)
+        shell.suspend()
+        shell.resume(binary)
+        child.send("мотри ключ\r")
+        child.expect_exact(NOTHING_HERE)
+        child.expect_exact(PROMPT)
+        child.sendeof()
+        child.expect_exact("$ ")
+        assert shell.stty() == shell.before
+        shell.close()
 
 
 # Locales that cannot speak Russian, or are not there at all: the game falls

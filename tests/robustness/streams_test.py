@@ -16,16 +16,27 @@ Usage: python3 streams_test.py PATH_TO_POBEG
   * Characters split between two reads, at the end of the game's read
     buffer or between two writes to a pipe: they decode as if whole, and the
     game writes what the model writes for the same bytes.
+  * Streams as other programs leave them (the table SETUPS): input or output
+    left non-blocking, signals ignored by whoever started the game, input at
+    a terminal that hangs up or cannot be read during a pause, a driver that
+    sends each line only once it has the whole answer to the last one. Each
+    is checked for the whole transcript, its exit status and that it waited
+    without spinning.
 
 Standard error may hold at most one line. The timeouts are generous for
 slow machines; a game still running after them spins.
 """
 
+import collections
+import fcntl
 import os
+import pty
+import select
 import signal
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 
@@ -71,21 +82,26 @@ def finish(game, problems):
     return game.returncode
 
 
-def closed_reader(read_first, ignore_sigpipe):
-    """Endless input; the reader of the output goes after read_first bytes."""
+def closed_reader(read_first, ignore_sigpipe, nonblocking=False):
+    """Endless input; the reader of the output goes after read_first bytes.
+    With |nonblocking| the game's end of the output pipe is O_NONBLOCK."""
     problems = []
     yes = subprocess.Popen(["yes", "иди назад"], stdout=subprocess.PIPE,
                            stderr=subprocess.DEVNULL)
     # Python itself ignores SIGPIPE; without restore_signals the child
     # inherits that, with it the child gets the default back.
-    game = subprocess.Popen([BINARY], stdin=yes.stdout, stdout=subprocess.PIPE,
+    out_read, out_write = os.pipe()
+    os.set_blocking(out_write, not nonblocking)
+    game = subprocess.Popen([BINARY], stdin=yes.stdout, stdout=out_write,
                             stderr=subprocess.PIPE, env=ENV,
                             restore_signals=not ignore_sigpipe)
     yes.stdout.close()
+    os.close(out_write)
+    reader = os.fdopen(out_read, "rb")
     try:
         got = b""
         while len(got) < read_first:
-            chunk = game.stdout.read(read_first - len(got))
+            chunk = reader.read(read_first - len(got))
             if not chunk:
                 break
             got += chunk
@@ -95,7 +111,7 @@ def closed_reader(read_first, ignore_sigpipe):
             problems.append("SIGPIPE is not %s in the game: the test is broken"
                             % ("ignored" if ignore_sigpipe else "default"))
     finally:
-        game.stdout.close()
+        reader.close()
         status = finish(game, problems)
         yes.kill()
         yes.wait()
@@ -232,11 +248,287 @@ def split_between_writes():
     return problems
 
 
+# ---------------------------------------------------------------------------
+# Streams as other programs leave them.
+#
+# A set-up names the game's input: "pipe", "terminal" (a pseudo-terminal
+# that is the game's controlling terminal, the game in its foreground) or
+# "background terminal" (the game in a background group of the terminal's
+# session, SIGTTIN and SIGTTOU ignored, so that every read of it fails with
+# EIO). Standard output is always a pipe, so the transcript is exactly the
+# model's: on a terminal every pause waits for a key, which the driver types
+# and which must not reach the game.
+#
+# feed "lines": each line is sent only once the game has written all of its
+# answer to the lines before, as a program driving the game would; before
+# the first, the driver waits |idle| seconds. At |signal_at| lines it sends
+# |signals| ("ctrl-c" is typed at the terminal). After the last line the
+# input ends: "close" ends it (Ctrl-D at a terminal), "hangup at a pause"
+# closes the terminal while the next pause waits. feed "at once": a writer
+# sends everything while the driver, as a slow reader, first waits |idle|
+# seconds and then reads in small pieces.
+Setup = collections.namedtuple(
+    "Setup", "name data stdin nonblocking ignored feed idle signals signal_at end",
+    defaults=("pipe", (), (), "lines", 0, (), 0, "close"))
+PAUSE_BYTES = model.PAUSE_PROMPT.encode("utf-8")
+LONG_GAME = run.OPENING_WIN + "посмотри ключ\nиди назад\n" * 5000
+GUARD_MET = run.OPENING_WIN + "иди вперед\n"   # ends in the guard's pause
+SPIN_CPU = 1.0   # seconds of CPU that only a game that spins would use
+
+SETUPS = [
+    Setup("pipes_driven_line_by_line", run.FULL_WALK),
+    Setup("nonblocking_input_pipe_late_data", GUARD_MET + run.PUNCH * 3,
+          nonblocking=("in",), idle=2),
+    Setup("nonblocking_input_terminal_late_data", GUARD_MET + run.PUNCH * 3,
+          stdin="terminal", nonblocking=("in",), idle=2),
+    Setup("nonblocking_output_slow_reader", LONG_GAME, nonblocking=("out",),
+          feed="at once", idle=2),
+    Setup("nonblocking_both_terminal", GUARD_MET, stdin="terminal",
+          nonblocking=("in", "out"), idle=2),
+    Setup("ignored_sigint_sighup_pipes", GUARD_MET + run.PUNCH * 3,
+          ignored=(signal.SIGINT, signal.SIGHUP),
+          signals=(signal.SIGINT, signal.SIGHUP), signal_at=4),
+    Setup("ignored_sigint_sighup_terminal", GUARD_MET + run.PUNCH * 3,
+          stdin="terminal", ignored=(signal.SIGINT, signal.SIGHUP),
+          signals=("ctrl-c", signal.SIGINT, signal.SIGHUP), signal_at=4),
+    Setup("terminal_hangup_during_a_pause_sighup_ignored", GUARD_MET,
+          stdin="terminal", ignored=(signal.SIGHUP,), end="hangup at a pause"),
+    Setup("terminal_read_error_during_a_pause", "",
+          stdin="background terminal", end="none"),
+]
+
+# Runs the game in a background process group of this process's terminal.
+BACKGROUND = r"""
+import os, signal, subprocess, sys
+def background():
+    os.setpgid(0, 0)
+    for sig in (signal.SIGTTIN, signal.SIGTTOU):
+        signal.signal(sig, signal.SIG_IGN)
+status = subprocess.call(sys.argv[1:], preexec_fn=background)
+sys.exit(128 - status if status < 0 else status)
+"""
+
+
+def signal_mask(pid, field):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1], 16)
+    raise RuntimeError("no %s in /proc/%d/status" % (field, pid))
+
+
+class Driven:
+    """The game of one set-up, with its streams on this side."""
+
+    def __init__(self, setup):
+        self.setup = setup
+        self.out = b""
+        self.keys = 0          # pause keys typed
+        self.master = None
+        self.input = None      # the writing end of an input pipe
+        self.finished = None   # exit status and CPU seconds
+        terminal = setup.stdin != "pipe"
+        if terminal:
+            self.master, stdin = pty.openpty()
+        else:
+            stdin, self.input = os.pipe()
+        # Set on the game's side only: each end is a file description of its own.
+        if "in" in setup.nonblocking:
+            os.set_blocking(stdin, False)
+        self.stdout, stdout = os.pipe()
+        if "out" in setup.nonblocking:
+            os.set_blocking(stdout, False)
+        command = [BINARY]
+        if setup.stdin == "background terminal":
+            command = [sys.executable, "-c", BACKGROUND, BINARY]
+
+        def prepare():
+            if terminal:
+                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            for sig in (signal.SIGINT, signal.SIGHUP):
+                signal.signal(sig, signal.SIG_IGN if sig in setup.ignored
+                              else signal.SIG_DFL)
+
+        self.game = subprocess.Popen(command, stdin=stdin, stdout=stdout,
+                                     stderr=subprocess.PIPE, env=ENV,
+                                     start_new_session=terminal, preexec_fn=prepare)
+        os.close(stdin)
+        os.close(stdout)
+
+    def pump(self, done, keys=True, seconds=TIMEOUT, piece=65536, pace=0):
+        """Reads until done(out), typing a key at every pause on a terminal;
+        False when the output ended or the time ran out first."""
+        deadline = time.monotonic() + seconds
+        while not done(self.out):
+            if (keys and self.master is not None and self.out.endswith(PAUSE_BYTES)
+                    and self.out.count(PAUSE_BYTES) > self.keys):
+                os.write(self.master, b"x")
+                self.keys += 1
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            fds = [self.stdout] + ([self.master] if self.master is not None else [])
+            ready, _, _ = select.select(fds, [], [], min(left, 0.2))
+            if self.master in ready:
+                try:
+                    os.read(self.master, 4096)   # the terminal's echo
+                except OSError:
+                    pass
+            if self.stdout in ready:
+                chunk = os.read(self.stdout, piece)
+                if not chunk:
+                    return done(self.out)
+                self.out += chunk
+                time.sleep(pace)
+        return True
+
+    def send(self, data):
+        fd = self.master if self.master is not None else self.input
+        try:
+            while data:
+                data = data[os.write(fd, data):]
+        except BrokenPipeError:
+            pass   # the game has ended by itself: a quit word
+
+    def end_input(self):
+        if self.master is not None:
+            os.write(self.master, b"\x04")   # Ctrl-D at an empty line
+        elif self.input is not None:
+            os.close(self.input)
+            self.input = None
+
+    def alive(self):
+        """Reaps the game once it has ended, noting its CPU time."""
+        if self.finished is None:
+            pid, status, usage = os.wait4(self.game.pid, os.WNOHANG)
+            if pid:
+                self.game.returncode = os.waitstatus_to_exitcode(status)
+                self.finished = (self.game.returncode,
+                                 usage.ru_utime + usage.ru_stime)
+        return self.finished is None
+
+    def finish(self):
+        """Reads to the end; returns (status, seconds of CPU) or None."""
+        self.pump(lambda out: False)
+        deadline = time.monotonic() + TIMEOUT
+        while self.alive() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return self.finished
+
+    def close(self):
+        if self.game.returncode is None:
+            self.game.kill()
+            self.game.wait()
+        for fd in (self.master, self.input, self.stdout):
+            if fd is not None:
+                try:
+                    os.close(fd)
+                except OSError:
+                    pass
+        self.master = self.input = self.stdout = None
+        self.err = self.game.stderr.read()
+        self.game.stderr.close()
+
+
+def answer_to(lines):
+    """What the game has written when it waits for the line after |lines|:
+    all the model writes for them but the line feed of the end of input."""
+    data = run.u("".join(lines))
+    out, _ = model.play(data)
+    if out == model.play(data + b"\x01\n")[0]:
+        return out   # the game has ended by itself
+    return out[:-1]
+
+
+def stream_setup(setup):
+    problems = []
+    game = Driven(setup)
+    expected, status_wanted = model.play(run.u(setup.data))
+    try:
+        problems += drive(game, setup)
+        if game.master is not None and setup.stdin == "terminal" and game.alive():
+            # The game leads its session; Ctrl-C must have reached it.
+            if os.tcgetpgrp(game.master) != game.game.pid:
+                problems.append("the game is not in the terminal's foreground: the test is broken")
+        finished = game.finish()
+    finally:
+        game.close()
+    problems += stderr_problems(game.err)
+    if finished is None:
+        return problems + ["still running after its input ended: it spins or waits"]
+    status, cpu = finished
+    if status != status_wanted:
+        problems.append("exit status %d, wanted %d" % (status, status_wanted))
+    if cpu > SPIN_CPU:
+        problems.append("used %.2f s of CPU: it spins while it waits" % cpu)
+    if game.out != expected:
+        problems.append("output differs from the model's\n"
+                        + run.diff_report(expected, game.out))
+    return problems
+
+
+def drive(game, setup):
+    """Feeds the set-up's input; the problems seen on the way."""
+    lines = setup.data.splitlines(keepends=True)
+    if setup.feed == "at once":
+        writer = threading.Thread(target=lambda: (game.send(run.u(setup.data)),
+                                                  game.end_input()))
+        writer.start()
+        time.sleep(setup.idle)
+        game.pump(lambda out: False, seconds=TIMEOUT * 4, piece=4096, pace=0.0002)
+        writer.join(TIMEOUT)
+        return []
+    for k, line in enumerate(lines + [None]):
+        if line is None and setup.end != "close":
+            break   # the input ends in the next pause, or by itself
+        wanted = answer_to(lines[:k])
+        if not game.pump(lambda out: len(out) >= len(wanted)):
+            return ["waits for line %d with %d of the %d bytes of its answer out"
+                    % (k + 1, len(game.out), len(wanted))
+                    + ("\n" + run.diff_report(wanted, game.out) if game.out != wanted[:len(game.out)] else "")]
+        if game.out != wanted:
+            return []   # the whole transcript tells what differs
+        if k == 0 and setup.idle:
+            time.sleep(setup.idle)
+            if not game.alive():
+                return ["ended while waiting for late input"]
+        if k == setup.signal_at and setup.signals:
+            problems = ["signal %d, ignored when the game started, is caught" % sig
+                        for sig in setup.ignored
+                        if signal_mask(game.game.pid, "SigCgt") >> (sig - 1) & 1]
+            for sig in setup.signals:
+                if sig == "ctrl-c":
+                    os.write(game.master, b"\x03")
+                else:
+                    os.kill(game.game.pid, sig)
+            time.sleep(0.3)
+            if not game.alive():
+                return problems + ["ended by an ignored signal"]
+            if problems:
+                return problems
+        if line is not None:
+            game.send(run.u(line))
+    if setup.end == "close":
+        game.end_input()
+    elif setup.end == "hangup at a pause":
+        pauses = game.keys
+        if not game.pump(lambda out: out.count(PAUSE_BYTES) > pauses and
+                         out.endswith(PAUSE_BYTES), keys=False):
+            return ["no pause after the last line"]
+        os.close(game.master)
+        game.master = None
+    return []
+
+
 CASES = [
     ("reader_gone_after_100_bytes_sigpipe_default", lambda: closed_reader(100, False)),
     ("reader_gone_after_100_bytes_sigpipe_ignored", lambda: closed_reader(100, True)),
     ("reader_gone_at_once_sigpipe_default", lambda: closed_reader(0, False)),
     ("reader_gone_at_once_sigpipe_ignored", lambda: closed_reader(0, True)),
+    ("reader_gone_nonblocking_output_sigpipe_default",
+     lambda: closed_reader(100, False, nonblocking=True)),
+    ("reader_gone_nonblocking_output_sigpipe_ignored",
+     lambda: closed_reader(100, True, nonblocking=True)),
     ("output_dev_full", lambda: unwritable_output("/dev/full")),
     ("output_closed", lambda: unwritable_output("closed")),
     ("input_a_directory", lambda: unreadable_input("directory")),
@@ -257,7 +549,7 @@ CASES = [
     ("bad_sequence_across_the_buffer_end",
      lambda: split_at_buffer_end(b"\xed\xa0\x80\n", False)),
     ("characters_split_between_writes", split_between_writes),
-]
+] + [(setup.name, lambda setup=setup: stream_setup(setup)) for setup in SETUPS]
 
 
 def main(argv):
