@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 build=build-fuzz
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOBEG_TESTS=OFF -DPOBEG_FUZZ=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DPOBEG_FUZZ=ON \
   -DPOBEG_SANITIZE=address,undefined >/dev/null
 cmake --build "$build" --target play_fuzzer -j"$(nproc)" >/dev/null
 

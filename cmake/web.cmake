@@ -1,0 +1,51 @@
+# The browser edition: the game built to WebAssembly with the page's console,
+# and the whole static site in site/ of the build folder.
+set(POBEG_SITE ${CMAKE_BINARY_DIR}/site)
+set(POBEG_WEB ${CMAKE_SOURCE_DIR}/web)
+
+add_executable(pobeg explore/main.cc console/console-web.cc)
+set_target_properties(pobeg PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${POBEG_SITE})
+target_link_options(pobeg PRIVATE
+  # The game's blocking reads wait for the page's keys.
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
+  -sMODULARIZE=1 -sEXPORT_NAME=createPobeg -sENVIRONMENT=web,node
+  -sALLOW_MEMORY_GROWTH=1
+  # A module that node loads leaves the process's own handlers alone.
+  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0)
+# Debian's emscripten finds its JavaScript tools among Debian's node modules,
+# which a node from elsewhere does not look in.
+if(EXISTS /usr/share/nodejs/acorn)
+  set_property(TARGET pobeg PROPERTY RULE_LAUNCH_LINK
+    "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+endif()
+
+# The terminal widget, pinned in web/package-lock.json.
+find_program(NPM npm REQUIRED)
+set(modules ${POBEG_WEB}/node_modules)
+set(widget
+  ${modules}/@xterm/xterm/lib/xterm.js ${modules}/@xterm/xterm/css/xterm.css
+  ${modules}/@xterm/xterm/LICENSE
+  ${modules}/@xterm/addon-fit/lib/addon-fit.js ${modules}/@xterm/addon-fit/LICENSE)
+add_custom_command(
+  OUTPUT ${modules}/.package-lock.json ${widget}
+  COMMAND ${NPM} ci --no-audit --no-fund
+  WORKING_DIRECTORY ${POBEG_WEB}
+  DEPENDS ${POBEG_WEB}/package.json ${POBEG_WEB}/package-lock.json
+  COMMENT "Installing the terminal widget with npm ci")
+
+set(site_files)
+function(pobeg_site_file from to)
+  add_custom_command(
+    OUTPUT ${POBEG_SITE}/${to}
+    COMMAND ${CMAKE_COMMAND} -E copy ${from} ${POBEG_SITE}/${to}
+    DEPENDS ${from})
+  set(site_files ${site_files} ${POBEG_SITE}/${to} PARENT_SCOPE)
+endfunction()
+pobeg_site_file(${POBEG_WEB}/index.html index.html)
+pobeg_site_file(${POBEG_WEB}/page.js page.js)
+pobeg_site_file(${modules}/@xterm/xterm/lib/xterm.js xterm.js)
+pobeg_site_file(${modules}/@xterm/xterm/css/xterm.css xterm.css)
+pobeg_site_file(${modules}/@xterm/xterm/LICENSE xterm-LICENSE.txt)
+pobeg_site_file(${modules}/@xterm/addon-fit/lib/addon-fit.js addon-fit.js)
+pobeg_site_file(${modules}/@xterm/addon-fit/LICENSE addon-fit-LICENSE.txt)
+add_custom_target(site ALL DEPENDS ${site_files})

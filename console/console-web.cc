@@ -1,0 +1,164 @@
+// The console in a web page (or in node), for the WebAssembly build.
+//
+// The module is made with a host object that the page or a script passes in:
+//   terminal        true for the page's terminal, false for a pipe
+//   write(bytes)    shows UTF-8 output
+//   read()          a promise of the next input, whole characters (a string
+//                   or UTF-8 bytes; at a terminal, one typed line and its
+//                   line feed), or of null once the input has ended
+//   readLine()      at a terminal: a promise of one command line, without
+//                   its line feed, kept in the line history
+//   waitForKey()    at a terminal: a promise kept by the next key press
+//   onExit(status)  the game is over; at a terminal the player has heard that
+//                   a key starts another and pressed one, and the page starts
+//                   the new game in a fresh module
+// Blocking reads become awaits through Asyncify, so the game code stays as
+// it is. Nothing of a game outlives it: the finished module waits for good.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/codec.h"
+#include "console/console.h"
+#include "console/device.h"
+
+namespace {
+
+EM_JS(int, HostIsTerminal, (), { return Module["terminal"] ? 1 : 0; });
+
+EM_JS(void, HostWrite, (const char* bytes, size_t size), {
+  Module["write"](HEAPU8.slice(bytes, bytes + size));
+});
+
+EM_JS(void, HostWriteError, (const char* line), {
+  err(UTF8ToString(line));
+});
+
+// The host's next input, a command line or anything else, in a malloc'ed
+// buffer whose size goes to |size|; null once the input has ended.
+EM_ASYNC_JS(char*, HostRead, (int commandLine, size_t* size), {
+  let input = await (commandLine ? Module["readLine"]() : Module["read"]());
+  if (input == null) return 0;
+  if (typeof input == "string") input = new TextEncoder().encode(input);
+  const bytes = _malloc(input.length + 1);
+  HEAPU8.set(input, bytes);
+  HEAPU32[size >> 2] = input.length;
+  return bytes;
+});
+
+EM_ASYNC_JS(void, HostWaitForKey, (), { await Module["waitForKey"](); });
+
+// Tells the host and never comes back: the game waits for nothing, for
+// good, and the module is dropped once the host lets go of it.
+EM_ASYNC_JS(void, HostExit, (int status), {
+  Module["onExit"](status);
+  await new Promise(() => {});
+});
+
+const wchar_t kGameOver[] =
+    L"Игра окончена. Нажмите любую клавишу, чтобы начать новую.";
+
+class WebConsole final : public ConsoleDevice {
+ public:
+  void Open() { terminal_ = HostIsTerminal() != 0; }
+
+  void Write(std::wstring_view text) override {
+    Encode(Charset::kUtf8, text, out_);
+  }
+
+  // Nothing is drawn before the page gets control back, at the next read,
+  // so output waits until then.
+  void FlushToScreen() override {}
+
+  void FlushAll() override {
+    if (out_.empty()) return;
+    HostWrite(out_.data(), out_.size());
+    out_.clear();
+  }
+
+  void Clear() override { Write(terminal_ ? L"\033[H\033[2J" : L"\f"); }
+
+  void WaitForKey() override {
+    if (!terminal_) return;
+    FlushAll();
+    HostWaitForKey();
+  }
+
+  int ReadChar() override {
+    while (inPos_ == in_.size()) {
+      if (inEnded_) return -1;
+      FlushAll();
+      in_.clear();
+      inPos_ = 0;
+      inEnded_ = !TakeInput(false, in_);
+    }
+    wchar_t c;
+    inPos_ += ::Decode(Charset::kUtf8, in_.data() + inPos_, in_.size() - inPos_,
+                       true, c);
+    return c;
+  }
+
+  // The page edits command lines itself and keeps their history.
+  bool ReadEditedLine(std::wstring& line, bool& ended) override {
+    if (!terminal_ || inPos_ < in_.size() || inEnded_) return false;
+    FlushAll();
+    std::string bytes;
+    if (TakeInput(true, bytes)) {
+      line = DecodeAll(Charset::kUtf8, bytes);
+    } else {
+      inEnded_ = true;
+      ended = true;
+    }
+    return true;
+  }
+
+  void WriteError(std::wstring_view line) override {
+    std::string bytes;
+    Encode(Charset::kUtf8, line, bytes);
+    HostWriteError(bytes.c_str());
+  }
+
+  std::wstring Decode(std::string_view bytes) override {
+    return DecodeAll(Charset::kUtf8, bytes);
+  }
+
+  void Exit(int status) override {
+    if (terminal_) {
+      Write(kGameOver);
+      WaitForKey();
+    }
+    FlushAll();
+    HostExit(status);
+    std::abort();  // HostExit never comes back
+  }
+
+ private:
+  // Fills |bytes| with the host's next input; false once it has ended.
+  static bool TakeInput(bool commandLine, std::string& bytes) {
+    size_t size = 0;
+    char* data = HostRead(commandLine ? 1 : 0, &size);
+    if (data == nullptr) return false;
+    bytes.assign(data, size);
+    std::free(data);
+    return true;
+  }
+
+  bool terminal_ = false;
+  std::string out_;
+  // Each piece of input holds whole characters: one typed line, or all that
+  // a pipe gives.
+  std::string in_;
+  size_t inPos_ = 0;
+  bool inEnded_ = false;
+};
+
+WebConsole webConsole;
+
+}  // namespace
+
+void OpenConsole() {
+  webConsole.Open();
+  UseConsoleDevice(&webConsole);
+}

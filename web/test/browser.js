@@ -1,0 +1,112 @@
+'use strict';
+// The built site served on 127.0.0.1 and played in headless Chromium.
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const {SITE} = require('./game.js');
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.txt': 'text/plain; charset=utf-8',
+};
+
+// A static server of |root| on a free port of 127.0.0.1; resolves to its URL
+// and a close function.
+function serve(root = SITE) {
+  const server = http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const file = path.join(root, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(root + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (error, data) => {
+      if (error) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => resolve({
+      url: `http://127.0.0.1:${server.address().port}/`,
+      close: () => new Promise((done) => server.close(done)),
+    }));
+  });
+}
+
+// Chromium from the CHROMIUM setting or from PATH.
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      const file = path.join(dir, name);
+      try {
+        fs.accessSync(file, fs.constants.X_OK);
+        return file;
+      } catch {}
+    }
+  }
+  throw new Error('no chromium on PATH: install it or set CHROMIUM');
+}
+
+function launch() {
+  const {chromium} = require('playwright-core');
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    // Nothing but the page: no updates, no sync, nothing from other hosts.
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// A page of the game with helpers to play it as a player would.
+async function openGame(browser, url, viewport = {width: 1024, height: 768}) {
+  const page = await browser.newPage({viewport});
+  const problems = [];
+  const requests = [];
+  page.on('request', (r) => requests.push(r.url()));
+  page.on('pageerror', (e) => problems.push(e.message));
+  page.on('console', (m) => m.type() === 'error' && problems.push(m.text()));
+  await page.goto(url);
+  await page.waitForFunction(() => window.pobeg && window.pobeg.waiting() !== null);
+  const game = {
+    page, problems, requests,
+    // Resolves once the game waits with all typed keys taken and shown.
+    idle: () => page.evaluate(() => window.pobeg.idle()),
+    waiting: () => page.evaluate(() => window.pobeg.waiting()),
+    // Every row of the terminal, scrollback included, without trailing blanks
+    // (what a player cannot see).
+    rows: () => page.evaluate(() => {
+      const buffer = window.pobeg.term.buffer.active;
+      const rows = [];
+      for (let i = 0; i < buffer.length; i++) rows.push(buffer.getLine(i).translateToString().trimEnd());
+      return rows;
+    }),
+    // The rows on the screen now.
+    screen: () => page.evaluate(() => {
+      const {term} = window.pobeg;
+      const buffer = term.buffer.active;
+      const rows = [];
+      for (let i = 0; i < term.rows; i++) {
+        rows.push(buffer.getLine(buffer.viewportY + i).translateToString().trimEnd());
+      }
+      return rows;
+    }),
+    async type(text) {
+      await page.keyboard.type(text);
+      await game.idle();
+    },
+    async press(key) {
+      await page.keyboard.press(key);
+      await game.idle();
+    },
+  };
+  await game.idle();
+  return game;
+}
+
+module.exports = {serve, launch, openGame};

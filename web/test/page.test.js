@@ -1,0 +1,234 @@
+'use strict';
+// The game played through the served page in headless Chromium, key by key.
+const assert = require('node:assert/strict');
+const {spawnSync} = require('node:child_process');
+const path = require('node:path');
+const {after, before, describe, it} = require('node:test');
+const {NATIVE, SITE} = require('./game.js');
+const {serve, launch, openGame} = require('./browser.js');
+
+const PROMPT = 'Введи команду (help для справки)------> ';
+const PROMPT_ROW = PROMPT.trimEnd();
+const WON = 'Ты выиграл бой.';
+const PAUSE = 'Для продолжения нажмите любую клавишу . . .';
+const GAME_OVER = 'Игра окончена. Нажмите любую клавишу, чтобы начать новую.';
+const CORRIDOR_GUARD = 'Тебя замечает обходящий коридор охранник.';
+
+function expandTabs(line) {
+  let out = '';
+  for (const c of line) out += c === '\t' ? ' '.repeat(8 - out.length % 8) : c;
+  return out;
+}
+
+// The floor plan of the last room the native game showed for |input|, as a
+// terminal with tab stops every 8 columns draws it.
+function nativePlan(input) {
+  const p = spawnSync(NATIVE, [], {input, env: {...process.env, LC_ALL: 'C.UTF-8'}});
+  const screens = p.stdout.toString().split('\f');
+  const rows = screens[screens.length - 1].split('\n');
+  const plan = rows.slice(0, rows.indexOf(''));
+  assert.ok(plan.some((r) => r.includes('ТЫ ЗДЕСЬ')), 'no floor plan in the native output');
+  return plan.map((r) => expandTabs(r).trimEnd());
+}
+
+// The prompt row that waits for a command now, with what is typed on it.
+async function lineBeingTyped(game) {
+  const screen = await game.screen();
+  return screen[screen.findLastIndex((r) => r.startsWith(PROMPT_ROW))];
+}
+
+function countIn(rows, text) {
+  return rows.filter((r) => r.includes(text)).length;
+}
+
+// Plays the opening battle by keys: а and Enter for each blow, a key for
+// each pause. Returns the screens seen on the way.
+async function winOpeningBattle(game) {
+  const seen = [];
+  for (let step = 0; step < 40; step++) {
+    const kind = await game.waiting();
+    if (kind === 'command') return seen;
+    seen.push((await game.screen()).join('\n'));
+    if (kind === 'key') await game.press('Enter');
+    else await game.type('а\n');
+  }
+  assert.fail('the opening battle did not end');
+}
+
+describe('the page in headless Chromium', () => {
+  let server;
+  let browser;
+  let game;
+
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+    game = await openGame(browser, server.url);
+  });
+
+  after(async () => {
+    if (browser) await browser.close();
+    if (server) await server.close();
+  });
+
+  it('draws the first room and waits at the pause', async () => {
+    const screen = await game.screen();
+    assert.ok(screen.some((r) => r.includes('ТЫ ЗДЕСЬ')), 'no floor plan');
+    assert.ok(screen.includes('Камера.'));
+    assert.ok(screen.some((r) => r.startsWith(PAUSE)));
+    assert.equal(await game.waiting(), 'key');
+    assert.ok(await game.page.evaluate(() => window.pobeg.firstScreenAt > 0));
+  });
+
+  it('a pause takes one key that the game never sees', async () => {
+    await game.type('q');
+    assert.equal(await game.waiting(), 'line', 'the pause did not end on one key');
+    const screen = await game.screen();
+    assert.ok(screen.some((r) => r.startsWith('Сторвен: 60 ЕЗ')), screen.join('\n'));
+    assert.equal(countIn(screen, 'q'), 0, 'the pause key was echoed');
+    // Had the game read the q, this line would be "qа", an unknown key.
+    await game.type('а\n');
+    const after = (await game.rows()).join('\n');
+    assert.match(after, /Сторвен бьёт Зомби-сокамерника кулаком/);
+    assert.doesNotMatch(after, /Такой команды нет/);
+  });
+
+  it('the opening battle is won by typing keys', async () => {
+    const screens = await winOpeningBattle(game);
+    assert.ok(screens.some((s) => s.includes(WON)), 'no victory message on the way');
+    const screen = await game.screen();
+    assert.ok(screen.includes('Здесь лежит труп: Зомби-сокамерник'), screen.join('\n'));
+    assert.equal(screen[screen.findLastIndex((r) => r !== '')], PROMPT_ROW);
+  });
+
+  it('Backspace, Home and End edit a Cyrillic line', async () => {
+    await game.type('ди назх');
+    await game.press('Backspace');
+    await game.type('ад');
+    await game.press('Home');
+    await game.type('и');
+    await game.press('End');
+    assert.equal(await lineBeingTyped(game), PROMPT + 'иди назад');
+    await game.press('Enter');
+    // The game redraws the room and answers the line it got.
+    const screen = await game.screen();
+    assert.ok(screen.includes('Дальше некуда идти.'), screen.join('\n'));
+    assert.equal(await lineBeingTyped(game), PROMPT_ROW);
+  });
+
+  it('edits a line that runs over the end of its row', async () => {
+    const cursor = () => game.page.evaluate(() => {
+      const buffer = window.pobeg.term.buffer.active;
+      return [buffer.baseY + buffer.cursorY, buffer.cursorX];
+    });
+    const cols = await game.page.evaluate(() => window.pobeg.term.cols);
+    const start = 'иди назад ';
+    // First the row exactly full: the cursor is then at the start of the next.
+    const tail = 'ж'.repeat(cols - PROMPT.length - start.length);
+    await game.type(start + tail);
+    let rows = await game.rows();
+    const row = rows.findLastIndex((r) => r.startsWith(PROMPT_ROW));
+    assert.deepEqual(await cursor(), [row + 1, 0]);
+    await game.type('жжж');
+    await game.press('Home');
+    await game.type('ю');
+    rows = await game.rows();
+    const whole = `${PROMPT}ю${start}${tail}жжж`;
+    assert.deepEqual(rows.slice(row, row + 2), [whole.slice(0, cols), whole.slice(cols)]);
+    assert.deepEqual(await cursor(), [row, PROMPT.length + 1]);
+    await game.press('End');
+    for (let i = 0; i < tail.length + 4; i++) await game.press('Backspace');
+    rows = await game.rows();
+    assert.deepEqual(rows.slice(row, row + 2), [`${PROMPT}юиди назад`, '']);
+    assert.deepEqual(await cursor(), [row, PROMPT.length + 'юиди назад'.length]);
+    await game.press('Enter');
+    assert.ok((await game.screen()).includes('Дальше некуда идти.'));
+  });
+
+  it('lines pasted at once are played one by one and kept in the history', async () => {
+    await game.page.evaluate(() => window.pobeg.type('осмотрись\rиди назад\r'));
+    await game.idle();
+    const screen = await game.screen();
+    assert.ok(screen.includes('Дальше некуда идти.'), screen.join('\n'));
+    assert.equal(await lineBeingTyped(game), PROMPT_ROW);
+    await game.press('ArrowUp');
+    assert.equal(await lineBeingTyped(game), PROMPT + 'иди назад');
+    await game.press('ArrowUp');
+    assert.equal(await lineBeingTyped(game), PROMPT + 'осмотрись');
+    await game.press('ArrowDown');
+    await game.press('ArrowDown');
+    assert.equal(await lineBeingTyped(game), PROMPT_ROW);
+  });
+
+  it('keeps the floor plan whole when the window is resized', async () => {
+    const plan = nativePlan('а\nа\nа\nа\n');
+    await game.page.screenshot({path: path.join(path.dirname(SITE), 'floor-plan.png')});
+    for (const viewport of [{width: 420, height: 500}, {width: 1600, height: 900},
+                            {width: 1024, height: 768}]) {
+      await game.page.setViewportSize(viewport);
+      await game.page.waitForFunction(
+          (w) => document.querySelector('.xterm-screen').getBoundingClientRect().width <= w, viewport.width);
+      await game.idle();
+      const {cols, wrapped} = await game.page.evaluate(() => {
+        const {term} = window.pobeg;
+        const buffer = term.buffer.active;
+        let wrapped = 0;
+        for (let i = 0; i < buffer.length; i++) if (buffer.getLine(i).isWrapped) wrapped++;
+        return {cols: term.cols, wrapped};
+      });
+      assert.ok(cols >= 80, `only ${cols} columns at ${viewport.width}px`);
+      assert.equal(wrapped, 0, `rows wrapped at ${viewport.width}px`);
+      const rows = await game.rows();
+      const start = rows.findLastIndex((r) => r === plan[0]);
+      assert.ok(start >= 0, `the plan's first row is gone at ${viewport.width}px`);
+      assert.deepEqual(rows.slice(start, start + plan.length), plan);
+    }
+  });
+
+  it('a quit word ends the game and a key starts a new one, offline', async () => {
+    await game.page.context().setOffline(true);
+    await game.type('выход\n');
+    assert.equal(await game.waiting(), 'key');
+    let screen = await game.screen();
+    assert.ok(screen.some((r) => r.includes(GAME_OVER)), screen.join('\n'));
+    await game.press('x');
+    await game.page.waitForFunction(() => window.pobeg.games === 2);
+    await game.idle();
+    screen = await game.screen();
+    assert.ok(screen.some((r) => r.startsWith('Зомби издаёт рёв')), screen.join('\n'));
+    assert.equal(countIn(screen, GAME_OVER), 0, 'the new game did not clear the screen');
+    await winOpeningBattle(game);
+    await game.page.context().setOffline(false);
+  });
+
+  it('Up recalls only this game\'s lines; a recalled line is edited and goes', async () => {
+    await game.press('ArrowUp');
+    assert.equal(await lineBeingTyped(game), PROMPT_ROW, 'a line of the last game came back');
+    await game.type('иди назад\n');
+    await game.press('ArrowUp');
+    assert.equal(await lineBeingTyped(game), PROMPT + 'иди назад');
+    for (let i = 0; i < 5; i++) await game.press('Backspace');
+    await game.type('впред');
+    for (let i = 0; i < 3; i++) await game.press('ArrowLeft');
+    await game.type('е');
+    assert.equal(await lineBeingTyped(game), PROMPT + 'иди вперед');
+    await game.press('Enter');
+    const screen = await game.screen();
+    assert.ok(screen.some((r) => r.startsWith(CORRIDOR_GUARD)), screen.join('\n'));
+    assert.ok(screen.includes('Коридор.'));
+  });
+
+  it('reported no script errors and asked no other host for anything', () => {
+    assert.deepEqual(game.problems, []);
+    assert.ok(game.requests.length > 0);
+    assert.deepEqual(game.requests.filter((url) => !url.startsWith(server.url)), []);
+  });
+
+  it('says what it needs without JavaScript', async () => {
+    const context = await browser.newContext({javaScriptEnabled: false});
+    const page = await context.newPage();
+    await page.goto(server.url);
+    assert.match(await page.innerText('body'), /нужен JavaScript/);
+    await context.close();
+  });
+});

@@ -1,0 +1,72 @@
+'use strict';
+// The WebAssembly game plays every end-to-end transcript exactly as the
+// native binary does through pipes, byte for byte.
+const assert = require('node:assert/strict');
+const {execFileSync, spawnSync} = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const test = require('node:test');
+const {ROOT, NATIVE, playPiped, playAtTerminal} = require('./game.js');
+
+// The inputs of the native end-to-end cases, so both suites play the same.
+function e2eInputs() {
+  const script = [
+    'import base64, json, sys',
+    'sys.dont_write_bytecode = True',
+    `sys.path.insert(0, ${JSON.stringify(path.join(ROOT, 'tests', 'e2e'))})`,
+    'import run',
+    'print(json.dumps([[c["name"], base64.b64encode(c["input"]).decode()] for c in run.CASES]))',
+  ].join('\n');
+  const cases = JSON.parse(execFileSync('python3', ['-c', script], {encoding: 'utf8'}));
+  return cases.map(([name, input]) => ({name, input: Buffer.from(input, 'base64')}));
+}
+
+function playNative(input) {
+  const p = spawnSync(NATIVE, [], {input, env: {...process.env, LC_ALL: 'C.UTF-8'},
+                                   timeout: 10000});
+  if (p.error) throw p.error;
+  return {stdout: p.stdout, status: p.status};
+}
+
+// Where two transcripts first part, with some text around it.
+function firstDifference(want, got) {
+  let at = 0;
+  while (at < want.length && at < got.length && want[at] === got[at]) at++;
+  const around = (b) => JSON.stringify(b.subarray(Math.max(0, at - 80), at + 80).toString());
+  return `first difference at byte ${at} of ${want.length} (got ${got.length})\n` +
+         `native: ${around(want)}\nwasm:   ${around(got)}`;
+}
+
+test('the native binary is built', () => {
+  assert.ok(fs.existsSync(NATIVE), `no native game at ${NATIVE}: build it first`);
+});
+
+const cases = e2eInputs();
+test('there are end-to-end cases to play', () => assert.ok(cases.length >= 5));
+
+// At the page's terminal every read waits for the page, wherever the game
+// is, and a clear is the terminal's; the game then says it is over.
+const GAME_OVER = 'Игра окончена. Нажмите любую клавишу, чтобы начать новую.';
+for (const {name, input} of cases) {
+  test(`same game at a terminal: ${name}`, async () => {
+    const native = playNative(input);
+    const want = Buffer.from(native.stdout.toString('utf8').replaceAll('\f', '\x1b[H\x1b[2J') +
+                             GAME_OVER);
+    const wasm = await playAtTerminal(input);
+    assert.ok(wasm.stdout.equals(want), firstDifference(want, wasm.stdout));
+  });
+}
+
+// Input that is not even UTF-8, and input with nothing in it.
+cases.push({name: 'bad_bytes', input: Buffer.from([0xd0, 0x0a, 0xff, 0xfe, 0x0a, 0xd0, 0xb0, 0x0a])});
+cases.push({name: 'no_input', input: Buffer.alloc(0)});
+
+for (const {name, input} of cases) {
+  test(`same game: ${name}`, async () => {
+    const native = playNative(input);
+    const wasm = await playPiped(input);
+    assert.ok(native.stdout.length > 0, 'the native game wrote nothing');
+    assert.ok(wasm.stdout.equals(native.stdout), firstDifference(native.stdout, wasm.stdout));
+    assert.equal(wasm.status, native.status);
+  });
+}
