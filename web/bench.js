@@ -75,7 +75,7 @@ async function pageSession(browser, url) {
   }, SESSION.join('\r') + '\r');
   const screen = await game.screen();
   const waiting = await game.waiting();
-  await game.page.close();
+  await game.close();
   if (waiting !== 'command' || !screen.includes('Дальше некуда идти.')) {
     throw new Error('the session did not end at the prompt after its last line');
   }

@@ -19,6 +19,24 @@
     cursorBlink: true,
     scrollback: 1000,
   });
+  // The plain view, for screen readers: the game's own, with the terminal's
+  // screen-reader mode. The choice is kept for the next visit.
+  const plain = document.getElementById('plain');
+  try {
+    plain.checked = localStorage.getItem('pobeg-plain') === 'yes';
+  } catch {}  // storage may be off; the box then starts unticked
+  term.options.screenReaderMode = plain.checked;
+  plain.addEventListener('change', () => {
+    try {
+      localStorage.setItem('pobeg-plain', plain.checked ? 'yes' : 'no');
+    } catch {}
+    term.options.screenReaderMode = plain.checked;
+    term.write('\x1b[H\x1b[2J');  // the new game starts on a clean screen
+    column = 0;
+    newGame();
+    term.focus();
+  });
+
   const fit = new FitAddon.FitAddon();
   term.loadAddon(fit);
   term.open(document.getElementById('terminal'));
@@ -294,23 +312,29 @@
   }
 
   function newGame() {
+    // A game left behind (the view was changed) waits for good.
+    want = null;
+    edit = null;
+    echo = '';
     history = [];
     typed = '';
     typedAt = 0;
-    state.games++;
+    const game = ++state.games;
+    const current = (f) => (...args) => (game === state.games ? f(...args) : new Promise(() => {}));
     createPobeg({
       terminal: true,
-      write,
-      read: () => request('line').then((line) => line + '\n'),
-      readLine: () => request('command'),
-      waitForKey: () => request('key'),
+      arguments: plain.checked ? ['--plain'] : [],
+      write: current(write),
+      read: current(() => request('line').then((line) => line + '\n')),
+      readLine: current(() => request('command')),
+      waitForKey: current(() => request('key')),
       instantiateWasm(imports, done) {
         wasm.then((module) => WebAssembly.instantiate(module, imports))
             .then((instance) => done(instance),
                   (error) => term.write(`Игра не загрузилась: ${error.message}\r\n`));
         return {};
       },
-      onExit: () => newGame(),
+      onExit: current(() => newGame()),
     });
   }
   newGame();

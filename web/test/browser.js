@@ -65,7 +65,8 @@ function launch() {
 
 // A page of the game with helpers to play it as a player would.
 async function openGame(browser, url, viewport = {width: 1024, height: 768}) {
-  const page = await browser.newPage({viewport});
+  const context = await browser.newContext({viewport});
+  const page = await context.newPage();
   const problems = [];
   const requests = [];
   page.on('request', (r) => requests.push(r.url()));
@@ -75,6 +76,7 @@ async function openGame(browser, url, viewport = {width: 1024, height: 768}) {
   await page.waitForFunction(() => window.pobeg && window.pobeg.waiting() !== null);
   const game = {
     page, problems, requests,
+    close: () => context.close(),
     // Resolves once the game waits with all typed keys taken and shown.
     idle: () => page.evaluate(() => window.pobeg.idle()),
     waiting: () => page.evaluate(() => window.pobeg.waiting()),
@@ -98,6 +100,21 @@ async function openGame(browser, url, viewport = {width: 1024, height: 768}) {
     }),
     async type(text) {
       await page.keyboard.type(text);
+      await game.idle();
+    },
+    // Key by key, as a keyboard with a Russian layout sends them; a screen
+    // reader's terminal takes no other input.
+    async pressEach(text) {
+      const cdp = await page.context().newCDPSession(page);
+      for (const c of text) {
+        if (c === '\n') {
+          await page.keyboard.press('Enter');
+          continue;
+        }
+        await cdp.send('Input.dispatchKeyEvent', {type: 'keyDown', key: c, text: c, unmodifiedText: c});
+        await cdp.send('Input.dispatchKeyEvent', {type: 'keyUp', key: c});
+      }
+      await cdp.detach();
       await game.idle();
     },
     async press(key) {

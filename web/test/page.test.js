@@ -43,13 +43,14 @@ function countIn(rows, text) {
 
 // Plays the opening battle by keys: а and Enter for each blow, a key for
 // each pause. Returns the screens seen on the way.
-async function winOpeningBattle(game) {
+async function winOpeningBattle(game, keyByKey = false) {
   const seen = [];
   for (let step = 0; step < 40; step++) {
     const kind = await game.waiting();
     if (kind === 'command') return seen;
     seen.push((await game.screen()).join('\n'));
     if (kind === 'key') await game.press('Enter');
+    else if (keyByKey) await game.pressEach('а\n');
     else await game.type('а\n');
   }
   assert.fail('the opening battle did not end');
@@ -230,5 +231,42 @@ describe('the page in headless Chromium', () => {
     await page.goto(server.url);
     assert.match(await page.innerText('body'), /нужен JavaScript/);
     await context.close();
+  });
+});
+
+describe('the plain view in headless Chromium', () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+
+  after(async () => {
+    if (browser) await browser.close();
+    if (server) await server.close();
+  });
+
+  it('a ticked box starts a plain game for screen readers, and is kept', async () => {
+    const game = await openGame(browser, server.url);
+    await game.page.check('#plain');
+    await game.page.waitForFunction(() => window.pobeg.games === 2);
+    await game.idle();
+    await game.press('Enter');
+    await winOpeningBattle(game, true);
+    const rows = await game.rows();
+    assert.equal(countIn(rows, 'ТЫ ЗДЕСЬ'), countIn(rows.slice(0, rows.indexOf('Камера.')), 'ТЫ ЗДЕСЬ'),
+                 'the plain game drew a floor plan');
+    assert.ok(rows.includes('Выходы: вперёд.'), rows.join('\n'));
+    assert.ok(await game.page.evaluate(() => window.pobeg.term.options.screenReaderMode));
+    assert.ok(await game.page.isVisible('.xterm-accessibility'));
+    // A new page of the same browser starts plain at once.
+    const again = await game.page.context().newPage();
+    await again.goto(server.url);
+    await again.waitForFunction(() => window.pobeg && window.pobeg.waiting() === 'key');
+    assert.ok(await again.isChecked('#plain'));
+    assert.equal(await again.evaluate(() => window.pobeg.games), 1);
+    assert.deepEqual(game.problems, []);
   });
 });
