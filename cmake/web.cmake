@@ -49,3 +49,8 @@ pobeg_site_file(${modules}/@xterm/xterm/LICENSE xterm-LICENSE.txt)
 pobeg_site_file(${modules}/@xterm/addon-fit/lib/addon-fit.js addon-fit.js)
 pobeg_site_file(${modules}/@xterm/addon-fit/LICENSE addon-fit-LICENSE.txt)
 add_custom_target(site ALL DEPENDS ${site_files})
+
+# Checking a journal before it is continued stops the game's replay by an
+# exception, which the browser build leaves out unless asked for.
+target_compile_options(pobeg_game PUBLIC -fexceptions)
+target_link_options(pobeg PRIVATE -fexceptions)

@@ -124,6 +124,9 @@ class WebConsole final : public ConsoleDevice {
     return DecodeAll(Charset::kUtf8, bytes);
   }
 
+  // The page's terminal is the player's: the game keeps its journal.
+  bool InputIsTerminal() const override { return terminal_; }
+
   void Exit(int status) override {
     if (terminal_) {
       Write(kGameOver);

@@ -33,7 +33,7 @@
     term.options.screenReaderMode = plain.checked;
     term.write('\x1b[H\x1b[2J');  // the new game starts on a clean screen
     column = 0;
-    newGame();
+    newGame([]);
     term.focus();
   });
 
@@ -113,8 +113,7 @@
     let run;
     while (want && keysPending()) {
       if (want.kind === 'key') {
-        nextKey();
-        finish(null);
+        finish(nextKey());
       } else if (edit.chars.length === 0 && (run = nextWholeLine()) !== null) {
         echo += run;
         enter(run);
@@ -311,7 +310,64 @@
     term.write(bytes);
   }
 
-  function newGame() {
+  // The game's own files, its journals, kept in local storage from visit to
+  // visit; none when the storage is off.
+  const FILE_KEY = 'pobeg-file:';
+  const JOURNAL = 'journal.txt';
+  let storage;
+  try {
+    localStorage.getItem(FILE_KEY + JOURNAL);
+    storage = {
+      load() {
+        const files = {};
+        for (let i = 0; i < localStorage.length; i++) {
+          const key = localStorage.key(i);
+          if (key.startsWith(FILE_KEY)) files[key.slice(FILE_KEY.length)] = localStorage.getItem(key);
+        }
+        return files;
+      },
+      // The game writes whole lines at a time, so whole characters.
+      save(name, bytes, append) {
+        try {
+          const kept = append ? localStorage.getItem(FILE_KEY + name) || '' : '';
+          localStorage.setItem(FILE_KEY + name, kept + new TextDecoder().decode(bytes));
+          return true;
+        } catch {
+          return false;  // full: the game goes on without its journal
+        }
+      },
+      move(from, to) {
+        const text = localStorage.getItem(FILE_KEY + from);
+        if (text === null) return false;
+        try {
+          localStorage.setItem(FILE_KEY + to, text);
+        } catch {
+          return false;
+        }
+        localStorage.removeItem(FILE_KEY + from);
+        return true;
+      },
+    };
+  } catch {}
+
+  // A game left unfinished on an earlier visit is offered first; any key
+  // but Enter starts a new one, and the game then keeps the unfinished one
+  // as the previous game.
+  function start() {
+    if (!storage || !localStorage.getItem(FILE_KEY + JOURNAL)) {
+      newGame([]);
+      return;
+    }
+    term.write('Прошлая игра не окончена.\r\n' +
+               'Enter — продолжить её, любая другая клавиша — новая игра. ');
+    request('key').then((key) => {
+      term.write('\x1b[H\x1b[2J');
+      column = 0;
+      newGame(key === '\r' ? ['--continue'] : []);
+    });
+  }
+
+  function newGame(args) {
     // A game left behind (the view was changed) waits for good.
     want = null;
     edit = null;
@@ -323,7 +379,8 @@
     const current = (f) => (...args) => (game === state.games ? f(...args) : new Promise(() => {}));
     createPobeg({
       terminal: true,
-      arguments: plain.checked ? ['--plain'] : [],
+      arguments: plain.checked ? [...args, '--plain'] : args,
+      storage,
       write: current(write),
       read: current(() => request('line').then((line) => line + '\n')),
       readLine: current(() => request('command')),
@@ -334,10 +391,10 @@
                   (error) => term.write(`Игра не загрузилась: ${error.message}\r\n`));
         return {};
       },
-      onExit: current(() => newGame()),
+      onExit: current(() => newGame([])),
     });
   }
-  newGame();
+  start();
 
   // For the tests and the benchmark: what the game waits for, keys typed
   // as the terminal would hand them over, and a promise of the moment the
