@@ -261,12 +261,125 @@ describe('the plain view in headless Chromium', () => {
     assert.ok(rows.includes('Выходы: вперёд.'), rows.join('\n'));
     assert.ok(await game.page.evaluate(() => window.pobeg.term.options.screenReaderMode));
     assert.ok(await game.page.isVisible('.xterm-accessibility'));
-    // A new page of the same browser starts plain at once.
+    // A new page of the same browser is plain at once: its offer to continue
+    // is read out, and the new game is plain.
     const again = await game.page.context().newPage();
     await again.goto(server.url);
     await again.waitForFunction(() => window.pobeg && window.pobeg.waiting() === 'key');
     assert.ok(await again.isChecked('#plain'));
-    assert.equal(await again.evaluate(() => window.pobeg.games), 1);
+    assert.ok(await again.evaluate(() => window.pobeg.term.options.screenReaderMode));
+    assert.equal(await again.evaluate(() => window.pobeg.games), 0);
+    await again.keyboard.press('Escape');
+    await again.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() === 'key');
+    await again.evaluate(() => window.pobeg.idle());
+    const first = await again.evaluate(() => {
+      const buffer = window.pobeg.term.buffer.active;
+      const rows = [];
+      for (let i = 0; i < buffer.length; i++) rows.push(buffer.getLine(i).translateToString().trimEnd());
+      return rows;
+    });
+    assert.ok(first.includes('Выходы: вперёд.'), first.join('\n'));
+    assert.equal(countIn(first, 'ТЫ ЗДЕСЬ'), 0, first.join('\n'));
     assert.deepEqual(game.problems, []);
+  });
+});
+
+// Through the pauses to the game's next read of a line; adds the screen of
+// each pause to |screens|.
+async function pastPauses(game, screens = []) {
+  for (let i = 0; i < 20 && await game.waiting() === 'key'; i++) {
+    screens.push(await game.screen());
+    await game.press('Enter');
+  }
+}
+
+// Types |lines| one by one, each after the pauses before it; returns the
+// screens seen: at each pause, and once the game waits for the next line.
+async function playLines(game, lines) {
+  const screens = [];
+  for (const line of lines) {
+    await pastPauses(game);
+    await game.type(line + '\n');
+    await pastPauses(game, screens);
+    screens.push(await game.screen());
+  }
+  return screens;
+}
+
+const journalOf = (game, name = 'journal.txt') =>
+  game.page.evaluate((key) => localStorage.getItem(key), 'pobeg-file:' + name);
+
+describe('the journal in the page\'s storage', () => {
+  let server;
+  let browser;
+
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+  });
+
+  after(async () => {
+    if (browser) await browser.close();
+    if (server) await server.close();
+  });
+
+  // Into the corridor guard's battle and two blows of it.
+  const BEFORE = ['иди вперёд', 'а', 'а'];
+  // The rest of that battle, and a look round after it.
+  const AFTER = [...Array(5).fill('а'), 'осмотрись'];
+
+  it('a game left mid-battle is continued after a reload and plays on as if never left', async () => {
+    const left = await openGame(browser, server.url);
+    await left.press('Enter');
+    await winOpeningBattle(left);
+    await playLines(left, BEFORE);
+    const seen = await left.screen();
+    const journal = await journalOf(left);
+    assert.ok(journal.startsWith('а\n') && journal.endsWith('\nиди вперёд\nа\nа\n'), journal);
+
+    await left.page.reload();
+    await left.page.waitForFunction(() => window.pobeg && window.pobeg.waiting() === 'key');
+    await left.idle();
+    const offer = await left.screen();
+    assert.equal(offer[0], 'Прошлая игра не окончена.', offer.join('\n'));
+    await left.press('Enter');
+    await left.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() !== null);
+    await left.idle();
+    assert.deepEqual(await left.screen(), seen, 'the continued game shows another screen');
+
+    // The uninterrupted game, typed the same.
+    const whole = await openGame(browser, server.url);
+    await whole.press('Enter');
+    await winOpeningBattle(whole);
+    await playLines(whole, BEFORE);
+    const expected = await playLines(whole, AFTER);
+    const continued = await playLines(left, AFTER);
+    assert.ok(expected.some((screen) => countIn(screen, WON) > 0),
+              expected.map((screen) => screen.join('\n')).join('\n======\n'));
+    assert.deepEqual(continued, expected);
+    assert.equal(await journalOf(left), await journalOf(whole));
+    assert.deepEqual(left.problems, []);
+    await left.close();
+    await whole.close();
+  });
+
+  it('a new game keeps the unfinished one as the previous game', async () => {
+    const game = await openGame(browser, server.url);
+    await game.press('Enter');
+    await winOpeningBattle(game);
+    await playLines(game, ['иди вперёд']);
+    const journal = await journalOf(game);
+    await game.page.reload();
+    await game.page.waitForFunction(() => window.pobeg && window.pobeg.waiting() === 'key');
+    await game.type('н');
+    await game.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() !== null);
+    assert.equal(await journalOf(game, 'previous-journal.txt'), journal);
+    assert.equal(await journalOf(game), '');
+    // Nothing typed in the new game yet: nothing to offer.
+    await game.page.reload();
+    await game.page.waitForFunction(() => window.pobeg && window.pobeg.waiting() !== null);
+    assert.equal(await game.page.evaluate(() => window.pobeg.games), 1);
+    assert.deepEqual(game.problems, []);
+    await game.close();
   });
 });
