@@ -234,7 +234,32 @@ describe('the page in headless Chromium', () => {
   });
 });
 
-describe('the plain view in headless Chromium', () => {
+// Through the pauses to the game's next read of a line; adds the screen of
+// each pause to |screens|.
+async function pastPauses(game, screens = []) {
+  for (let i = 0; i < 20 && await game.waiting() === 'key'; i++) {
+    screens.push(await game.screen());
+    await game.press('Enter');
+  }
+}
+
+// Types |lines| one by one, each after the pauses before it; returns the
+// screens seen: at each pause, and once the game waits for the next line.
+async function playLines(game, lines) {
+  const screens = [];
+  for (const line of lines) {
+    await pastPauses(game);
+    await game.type(line + '\n');
+    await pastPauses(game, screens);
+    screens.push(await game.screen());
+  }
+  return screens;
+}
+
+const journalOf = (game, name = 'journal.txt') =>
+  game.page.evaluate((key) => localStorage.getItem(key), 'pobeg-file:' + name);
+
+describe('what the page keeps between visits, in headless Chromium', () => {
   let server;
   let browser;
 
@@ -281,46 +306,6 @@ describe('the plain view in headless Chromium', () => {
     assert.ok(first.includes('Выходы: вперёд.'), first.join('\n'));
     assert.equal(countIn(first, 'ТЫ ЗДЕСЬ'), 0, first.join('\n'));
     assert.deepEqual(game.problems, []);
-  });
-});
-
-// Through the pauses to the game's next read of a line; adds the screen of
-// each pause to |screens|.
-async function pastPauses(game, screens = []) {
-  for (let i = 0; i < 20 && await game.waiting() === 'key'; i++) {
-    screens.push(await game.screen());
-    await game.press('Enter');
-  }
-}
-
-// Types |lines| one by one, each after the pauses before it; returns the
-// screens seen: at each pause, and once the game waits for the next line.
-async function playLines(game, lines) {
-  const screens = [];
-  for (const line of lines) {
-    await pastPauses(game);
-    await game.type(line + '\n');
-    await pastPauses(game, screens);
-    screens.push(await game.screen());
-  }
-  return screens;
-}
-
-const journalOf = (game, name = 'journal.txt') =>
-  game.page.evaluate((key) => localStorage.getItem(key), 'pobeg-file:' + name);
-
-describe('the journal in the page\'s storage', () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.close();
   });
 
   // Into the corridor guard's battle and two blows of it.
