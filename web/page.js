@@ -317,34 +317,49 @@
   let storage;
   try {
     localStorage.getItem(FILE_KEY + JOURNAL);
-    storage = {
-      load() {
-        const files = {};
-        for (let i = 0; i < localStorage.length; i++) {
-          const key = localStorage.key(i);
-          if (key.startsWith(FILE_KEY)) files[key.slice(FILE_KEY.length)] = localStorage.getItem(key);
+    const decoder = new TextDecoder();
+    // The files as the game last wrote them; each goes to the storage once
+    // the game's turn is over (a pasted page of lines is one write), and at
+    // once when the page goes.
+    const files = {};
+    const unsaved = new Set();
+    let failed = false;
+    const saveAll = () => {
+      for (const name of unsaved) {
+        try {
+          localStorage.setItem(FILE_KEY + name, files[name]);
+        } catch {
+          failed = true;  // full: the game hears of it at its next line
         }
-        return files;
-      },
+      }
+      unsaved.clear();
+    };
+    window.addEventListener('pagehide', saveAll);
+    for (let i = 0; i < localStorage.length; i++) {
+      const key = localStorage.key(i);
+      if (key.startsWith(FILE_KEY)) files[key.slice(FILE_KEY.length)] = localStorage.getItem(key);
+    }
+    storage = {
+      load: () => ({...files}),
       // The game writes whole lines at a time, so whole characters.
       save(name, bytes, append) {
-        try {
-          const kept = append ? localStorage.getItem(FILE_KEY + name) || '' : '';
-          localStorage.setItem(FILE_KEY + name, kept + new TextDecoder().decode(bytes));
-          return true;
-        } catch {
-          return false;  // full: the game goes on without its journal
-        }
+        if (failed) return false;
+        files[name] = (append ? files[name] || '' : '') + decoder.decode(bytes);
+        if (unsaved.size === 0) setTimeout(saveAll);
+        unsaved.add(name);
+        return true;
       },
       move(from, to) {
-        const text = localStorage.getItem(FILE_KEY + from);
-        if (text === null) return false;
+        if (failed || files[from] === undefined) return false;
+        saveAll();
         try {
-          localStorage.setItem(FILE_KEY + to, text);
+          localStorage.setItem(FILE_KEY + to, files[from]);
         } catch {
           return false;
         }
         localStorage.removeItem(FILE_KEY + from);
+        files[to] = files[from];
+        delete files[from];
         return true;
       },
     };
@@ -354,7 +369,7 @@
   // but Enter starts a new one, and the game then keeps the unfinished one
   // as the previous game.
   function start() {
-    if (!storage || !localStorage.getItem(FILE_KEY + JOURNAL)) {
+    if (!storage || !storage.load()[JOURNAL]) {
       newGame([]);
       return;
     }
