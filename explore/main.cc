@@ -6,20 +6,26 @@
 #include "explore/room_view.h"
 #include "world/world.h"
 
+namespace {
+
+// A whole game on a fresh world: played silently on a journal first when
+// the player continues one, then for real.
+void PlayGame() {
+  BuildWorld();
+  RunCommandLoop();
+}
+
+void ForgetGame() {
+  ReleaseWorld();
+  RestartRandom();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   OpenConsole();  // before anything else, so Russian comes out right
   SessionOptions options = HandleArguments(argc, argv);
-  OpenSession(
-      options,
-      [] {
-        BuildWorld();
-        RunCommandLoop();
-      },
-      [] {
-        ReleaseWorld();
-        RestartRandom();
-      });
+  OpenSession(options, PlayGame, ForgetGame);
   UsePlainRoomView(options.plain);
-  BuildWorld();
-  RunCommandLoop();
+  PlayGame();
 }
