@@ -137,3 +137,20 @@ std::wstring DecodeAll(Charset charset, std::string_view bytes) {
   }
   return text;
 }
+
+bool IsUtf8(std::string_view bytes) {
+  // The decoder gives the replacement character for a bad sequence; a
+  // replacement character written out in UTF-8 is fine.
+  static const std::string_view kReplacementBytes = "\xEF\xBF\xBD";
+  size_t at = 0;
+  while (at < bytes.size()) {
+    wchar_t c;
+    size_t used =
+        Decode(Charset::kUtf8, bytes.data() + at, bytes.size() - at, true, c);
+    if (c == kReplacement && bytes.substr(at, used) != kReplacementBytes) {
+      return false;
+    }
+    at += used;
+  }
+  return true;
+}

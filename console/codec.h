@@ -26,4 +26,7 @@ size_t Decode(Charset charset, const char* bytes, size_t size, bool atEnd,
 // Decodes all of |bytes|.
 std::wstring DecodeAll(Charset charset, std::string_view bytes);
 
+// True when |bytes| are UTF-8 throughout.
+bool IsUtf8(std::string_view bytes);
+
 #endif  // POBEG_CONSOLE_CODEC_H_

@@ -79,4 +79,22 @@ TEST(CodecTest, UnencodableCharactersBecomeQuestionMarks) {
   EXPECT_EQ(bytes, "?a");
 }
 
+TEST(CodecTest, IsUtf8OnlyForWholeUtf8) {
+  struct Case {
+    std::string bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"иди вперёд\n", true},
+      {"\xEF\xBF\xBD\n", true},  // a replacement character the player typed
+      {"\xFF\n", false},
+      {"\xD0\n", false},          // a letter cut short
+      {"\xC0\xAF", false},        // an overlong slash
+      {"\xED\xA0\x80", false},    // a surrogate
+      {"а\n\xD0", false},         // cut at the very end
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUtf8(c.bytes), c.utf8) << c.bytes;
+}
+
 }  // namespace

@@ -109,7 +109,6 @@ void Pause() {
 
 std::wstring ReadCommandLine() {
   std::wstring line;
-  device->CommandLineStarts(pushedCount);
   if (pushedCount == 0) {
     bool ended = false;
     if (device->ReadEditedLine(line, ended)) {

@@ -39,9 +39,6 @@ struct ConsoleDevice {
   [[noreturn]] virtual void Exit(int status) = 0;
   // True when the player types the input at a terminal.
   virtual bool InputIsTerminal() const { return false; }
-  // A command line is about to be read; |pending| characters already read
-  // from this device come first in it.
-  virtual void CommandLineStarts(int pending) { (void)pending; }
   // One line on the error stream should a signal end the game.
   virtual void SayOnSignal(std::wstring_view line) { (void)line; }
 };

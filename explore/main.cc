@@ -1,9 +1,9 @@
 #include "combat/random.h"
 #include "console/console.h"
-#include "console/journal.h"
 #include "explore/commands.h"
-#include "explore/options.h"
 #include "explore/room_view.h"
+#include "session/options.h"
+#include "session/session.h"
 #include "world/world.h"
 
 namespace {

@@ -12,10 +12,15 @@
 #include "console/memory_console.h"
 #include "world/world.h"
 
-inline void StartFreshGame(MemoryConsole& console, std::string input = "") {
+// The world and the random sequence alone, on whatever console is in use.
+inline void StartFreshWorld() {
   ReleaseWorld();
   RestartRandom();
   BuildWorld();
+}
+
+inline void StartFreshGame(MemoryConsole& console, std::string input = "") {
+  StartFreshWorld();
   console.Reset(std::move(input));
   UseConsoleDevice(&console);
 }

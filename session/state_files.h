@@ -1,7 +1,7 @@
 // Where the game keeps the player's state between runs: the journals of the
 // current and the previous game. Each platform has its own place for it.
-#ifndef POBEG_CONSOLE_STATE_FILES_H_
-#define POBEG_CONSOLE_STATE_FILES_H_
+#ifndef POBEG_SESSION_STATE_FILES_H_
+#define POBEG_SESSION_STATE_FILES_H_
 
 #include <cstdio>
 #include <string>
@@ -18,4 +18,4 @@ std::FILE* OpenPrivateFile(const std::string& path, const char* mode);
 // Puts the file |from| in the place of |to|; false when it cannot.
 bool ReplaceFile(const std::string& from, const std::string& to);
 
-#endif  // POBEG_CONSOLE_STATE_FILES_H_
+#endif  // POBEG_SESSION_STATE_FILES_H_

@@ -2,38 +2,15 @@
 // journal of the input the game reads (replaying it restores the game
 // exactly, since battles follow a fixed sequence), the replay of an earlier
 // journal, a transcript, and a plain screen for screen readers.
-#ifndef POBEG_CONSOLE_SESSION_H_
-#define POBEG_CONSOLE_SESSION_H_
+#ifndef POBEG_SESSION_SESSION_CONSOLE_H_
+#define POBEG_SESSION_SESSION_CONSOLE_H_
 
 #include <cstddef>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "console/device.h"
-
-// The whole file at |path|; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
-
-// True when |bytes| are UTF-8 throughout.
-bool IsUtf8(std::string_view bytes);
-
-// How a game played on a journal went.
-struct ReplayCheck {
-  // The game ended (a quit word, a lost battle) with part of the journal
-  // still unread.
-  bool endsEarly = false;
-  // The game ended just where the journal does.
-  bool ended = false;
-  // Where in the journal the last command line read began.
-  size_t lastCommandLine = 0;
-};
-
-// Plays |game| (a whole game on a fresh world) on |journal|, in memory with
-// nothing shown, and tells how it went.
-ReplayCheck CheckReplay(std::string_view journal,
-                        const std::function<void()>& game);
 
 class SessionConsole final : public ConsoleDevice {
  public:
@@ -92,4 +69,4 @@ class SessionConsole final : public ConsoleDevice {
   bool plain_ = false;
 };
 
-#endif  // POBEG_CONSOLE_SESSION_H_
+#endif  // POBEG_SESSION_SESSION_CONSOLE_H_

@@ -1,22 +1,11 @@
 // A player never loses a game: at a terminal the game's input goes to a
 // journal, and a later run can take the game up again from it.
-#ifndef POBEG_CONSOLE_JOURNAL_H_
-#define POBEG_CONSOLE_JOURNAL_H_
+#ifndef POBEG_SESSION_SESSION_H_
+#define POBEG_SESSION_SESSION_H_
 
 #include <functional>
-#include <string>
 
-struct SessionOptions {
-  // Take up the game of a journal: the current one, or |journal| if named.
-  bool resume = false;
-  bool journalNamed = false;
-  std::string journal;
-  // Keep a transcript of the session in this file.
-  bool transcriptNamed = false;
-  std::string transcript;
-  // No screen clears, for screen readers.
-  bool plain = false;
-};
+#include "session/options.h"
 
 // Sets the console up for this session: transcript, journal, and the replay
 // of the journal to take up. |game| plays a whole game on a fresh world and
@@ -28,4 +17,4 @@ void OpenSession(const SessionOptions& options,
                  const std::function<void()>& game,
                  const std::function<void()>& forget);
 
-#endif  // POBEG_CONSOLE_JOURNAL_H_
+#endif  // POBEG_SESSION_SESSION_H_

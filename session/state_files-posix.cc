@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/state_files.h"
+#include "session/state_files.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "explore/options.h"
+#include "session/options.h"
 
 #include <string_view>
 

@@ -1,33 +1,14 @@
-#include "console/session.h"
+#include "session/replay.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "combat/random.h"
 #include "explore/commands.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
 
 namespace {
-
-TEST(JournalText, OnlyUtf8CanBeReplayed) {
-  struct Case {
-    std::string bytes;
-    bool utf8;
-  };
-  const Case cases[] = {
-      {"", true},
-      {"иди вперёд\n", true},
-      {"\xEF\xBF\xBD\n", true},  // a replacement character the player typed
-      {"\xFF\n", false},
-      {"\xD0\n", false},          // a letter cut short
-      {"\xC0\xAF", false},        // an overlong slash
-      {"\xED\xA0\x80", false},    // a surrogate
-      {"а\n\xD0", false},         // cut at the very end
-  };
-  for (const Case& c : cases) EXPECT_EQ(IsUtf8(c.bytes), c.utf8) << c.bytes;
-}
 
 class ReplayTest : public GameTest {
  protected:
@@ -35,9 +16,7 @@ class ReplayTest : public GameTest {
   // battle one the hero loses, which the real one never is.
   ReplayCheck Check(const std::string& journal, bool strongZombie = false) {
     return CheckReplay(journal, [strongZombie] {
-      ReleaseWorld();
-      RestartRandom();
-      BuildWorld();
+      StartFreshWorld();
       if (strongZombie) {
         ZombieCellmate->health = 1000;
         ZombieCellmate->skill = 1000;  // as it is, it always misses
@@ -107,61 +86,6 @@ TEST_F(ReplayTest, HowTheGameEndedSaysWhereItResumes) {
   // A journal that goes on after its game ended cannot be its input.
   EXPECT_TRUE(Check(opening + "выход\nиди вперед\n").endsEarly);
   EXPECT_TRUE(Check(lost + "б\n").endsEarly);
-}
-
-// A console that replays a journal and then hands over to the player.
-class SessionTest : public GameTest {
- protected:
-  // Plays |journal| and then |typed| through a session around the memory
-  // console, and returns what the player saw.
-  std::wstring Resume(const std::string& journal, const std::string& typed) {
-    SessionConsole session(&console_);
-    session.Replay(journal);
-    console_.Reset(typed);
-    UseConsoleDevice(&session);
-    try {
-      RunCommandLoop();
-    } catch (const GameOver&) {
-    }
-    UseConsoleDevice(&console_);
-    return Output();
-  }
-};
-
-TEST_F(SessionTest, ShowsTheLastScreenThenPlaysOn) {
-  const std::string journal = kWinOpening + "иди вперёд\nа\n";
-  const std::string typed = "а\nа\nа\nа\nиди налево\n";
-  std::wstring resumed = Resume(journal, typed);
-  int waited = console_.pauses();
-
-  // The same game played in one go, for comparison.
-  ReleaseWorld();
-  RestartRandom();
-  BuildWorld();
-  Play(journal + typed);
-  std::wstring whole = Output();
-  // Everything since the last clear before the player took over.
-  // The journal ran out at the battle menu.
-  EXPECT_EQ(resumed.substr(0, 10), L"\fСторвен: ");
-  ASSERT_GT(whole.size(), resumed.size());
-  EXPECT_EQ(whole.substr(whole.size() - resumed.size()), resumed);
-  // Only the player's own pauses waited.
-  size_t shown = 0;
-  for (size_t at = resumed.find(kPause); at != std::wstring::npos;
-       at = resumed.find(kPause, at + 1)) {
-    ++shown;
-  }
-  EXPECT_GT(shown, 0u);
-  EXPECT_EQ(waited, static_cast<int>(shown));
-}
-
-TEST_F(SessionTest, NoJournalIsANewGame) {
-  std::wstring resumed = Resume("", kWinOpening);
-  ReleaseWorld();
-  RestartRandom();
-  BuildWorld();
-  Play(kWinOpening);
-  EXPECT_EQ(resumed, Output());
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
-#include "console/journal.h"
+#include "session/session.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "console/codec.h"
 #include "console/console.h"
 #include "console/device.h"
-#include "console/session.h"
-#include "console/state_files.h"
+#include "session/replay.h"
+#include "session/session_console.h"
+#include "session/state_files.h"
 
 namespace {
 
@@ -26,6 +28,21 @@ std::wstring Reason(int error) {
 [[noreturn]] void Refuse(const std::wstring& line) {
   PrintError(L"pobeg: " + line);
   EndProgram(2);
+}
+
+// The whole file at |path|; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  bytes.clear();
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    bytes.append(buffer, n);
+  }
+  bool ok = !std::ferror(file);
+  std::fclose(file);
+  return ok;
 }
 
 struct JournalFiles {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "console/state_files.h"
+#include "session/state_files.h"
 
 std::string StateFolder(bool, std::string& error) {
   error.clear();

@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/state_files.h"
+#include "session/state_files.h"
 
 namespace {
 

@@ -1,0 +1,24 @@
+// The program's command line, by Unix convention.
+#ifndef POBEG_SESSION_OPTIONS_H_
+#define POBEG_SESSION_OPTIONS_H_
+
+#include <string>
+
+struct SessionOptions {
+  // Take up the game of a journal: the current one, or |journal| if named.
+  bool resume = false;
+  bool journalNamed = false;
+  std::string journal;
+  // Keep a transcript of the session in this file.
+  bool transcriptNamed = false;
+  std::string transcript;
+  // No screen clears, for screen readers.
+  bool plain = false;
+};
+
+// --help and --version answer and end the program; --continue [FILE],
+// --transcript FILE and --plain are returned for the session, and any other
+// argument is refused with status 2.
+SessionOptions HandleArguments(int argc, const char* const* argv);
+
+#endif  // POBEG_SESSION_OPTIONS_H_

@@ -1,0 +1,68 @@
+#include "session/replay.h"
+
+#include "console/codec.h"
+#include "console/device.h"
+
+namespace {
+
+// Plays a journal in memory: no output, no waiting, and a stop the moment
+// the journal is used up or the game ends.
+class ReplayDevice final : public ConsoleDevice {
+ public:
+  struct RanOut {};
+  struct Ended {};
+
+  explicit ReplayDevice(std::string_view journal) : journal_(journal) {}
+
+  void Write(std::wstring_view) override {}
+  void FlushToScreen() override {}
+  void FlushAll() override {}
+  void Clear() override {}
+  void WaitForKey() override {}
+  int ReadChar() override {
+    if (at_ >= journal_.size()) throw RanOut{};
+    wchar_t c;
+    at_ += ::Decode(Charset::kUtf8, journal_.data() + at_,
+                    journal_.size() - at_, true, c);
+    return c;
+  }
+  // The console asks for an edited line at the start of every command line
+  // (nothing of the input is held back there); this device has no editor.
+  bool ReadEditedLine(std::wstring&, bool&) override {
+    lastCommandLine_ = at_;
+    return false;
+  }
+  void WriteError(std::wstring_view) override {}
+  std::wstring Decode(std::string_view bytes) override {
+    return DecodeAll(Charset::kUtf8, bytes);
+  }
+  [[noreturn]] void Exit(int) override { throw Ended{}; }
+
+  size_t read() const { return at_; }
+  size_t lastCommandLine() const { return lastCommandLine_; }
+
+ private:
+  std::string_view journal_;
+  size_t at_ = 0;
+  size_t lastCommandLine_ = 0;
+};
+
+}  // namespace
+
+ReplayCheck CheckReplay(std::string_view journal,
+                        const std::function<void()>& game) {
+  ConsoleDevice* previous = CurrentConsoleDevice();
+  ReplayDevice device(journal);
+  UseConsoleDevice(&device);
+  ReplayCheck check;
+  try {
+    game();
+  } catch (const ReplayDevice::RanOut&) {
+  } catch (const ReplayDevice::Ended&) {
+    check.ended = device.read() == journal.size();
+    check.endsEarly = !check.ended;
+  }
+  check.lastCommandLine = device.lastCommandLine();
+  UseConsoleDevice(previous);
+  return check;
+}

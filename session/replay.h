@@ -1,0 +1,26 @@
+// A journal played in memory, with nothing shown, to see whether it is the
+// input of a game and where that game is to be taken up.
+#ifndef POBEG_SESSION_REPLAY_H_
+#define POBEG_SESSION_REPLAY_H_
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+// How a game played on a journal went.
+struct ReplayCheck {
+  // The game ended (a quit word, a lost battle) with part of the journal
+  // still unread.
+  bool endsEarly = false;
+  // The game ended just where the journal does.
+  bool ended = false;
+  // Where in the journal the last command line read began.
+  size_t lastCommandLine = 0;
+};
+
+// Plays |game| (a whole game on a fresh world) on |journal| and tells how it
+// went.
+ReplayCheck CheckReplay(std::string_view journal,
+                        const std::function<void()>& game);
+
+#endif  // POBEG_SESSION_REPLAY_H_
