@@ -48,18 +48,21 @@ TEST_F(BattleTest, AKickInsteadOfThePunchGivesTheSameOutcome) {
 }
 
 TEST_F(BattleTest, UnknownKeysCostNothing) {
-  // Latin a, capital А, a space: no attack, no reply, no draw.
-  EXPECT_TRUE(Fight("a\nА\n \nа\n"));
-  const std::wstring refused = Status(60, 10) + L"Такой команды нет.\n";
+  // Latin a, capital А, a space, Enter alone: no attack, no reply, no draw;
+  // each answer waits for a key before the next pass clears it.
+  EXPECT_TRUE(Fight("a\nА\n \n\nа\n"));
+  const std::wstring refused =
+      Status(60, 10) + L"Такой команды нет.\n" + kPause;
   std::wstring out = Output();
-  EXPECT_EQ(out.substr(0, kIntro.size() + kPause.size() + 3 * refused.size()),
-            kIntro + kPause + refused + refused + refused);
+  EXPECT_EQ(out.substr(0, kIntro.size() + kPause.size() + 4 * refused.size()),
+            kIntro + kPause + refused + refused + refused + refused);
   EXPECT_NE(out.find(L"наносит ему 3 единиц урона."), std::wstring::npos);
-  EXPECT_EQ(console_.pauses(), 2);
+  EXPECT_EQ(console_.pauses(), 6);
 }
 
 // Each key is read with the rest of its line, so nothing typed on a line can
-// shift the keys of the lines after it.
+// shift the keys of the lines after it; every answer that is no blow stays
+// on the screen until a key.
 TEST_F(BattleTest, EachKeyTakesItsWholeLine) {
   const std::wstring punch =
       L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему 3 единиц урона.\n"
@@ -72,41 +75,63 @@ TEST_F(BattleTest, EachKeyTakesItsWholeLine) {
       L"Чем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n2) -Пусто-\n"
       L"3) -Пусто-\n4) -Пусто-\n5) -Пусто-\n";
   const std::wstring fists = L"Теперь ты вооружён: кулаки\n";
+  const std::wstring none = L"Такого вооружения у тебя нет.\n";
+  const std::wstring empty = L"Этот слот пока пуст.\n";
   const std::wstring first = Status(60, 10);
   const std::wstring second = Status(60, 7);
+  // The opening punch and what follows it once the input has ended.
+  const std::wstring punched = first + punch + second + L"\n";
   struct Case {
     const char* input;
     std::wstring after;  // what follows the introduction and its pause
   };
   const Case cases[] = {
-      {"а\n", first + punch + second + L"\n"},
-      // Enter alone is the whole line: nothing more is dropped.
-      {"\nа\n", first + refused + first + punch + second + L"\n"},
-      {"аа\n", first + punch + second + L"\n"},
+      {"а\n", punched},
+      {"аа\n", punched},
       {"аб\nа\n", first + punch + second +
                        L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему "
                        L"2 единиц урона.\n" +
                        L"Зомби-сокамерник пытается ударить Сторвена заточкой, "
                        L"но тот блокирует удар.\n" +
                        kPause + Status(60, 5) + L"\n"},
-      {" а\n", first + refused + first + L"\n"},
-      {"xа\nа\n", first + refused + first + punch + second + L"\n"},
-      // After the menu the next line is only the go-ahead, whatever it holds.
-      {"в\n0\nа\n", first + menu + fists + first + L"\n"},
-      {"в\n0\n\nа\n", first + menu + fists + first + punch + second + L"\n"},
-      {"в\n0  \n\nа\n", first + menu + fists + first + punch + second + L"\n"},
-      {"в\n0x\n\nа\n", first + menu + fists + first + punch + second + L"\n"},
-      {"в0\n\nа\n", first + menu + fists + first + punch + second + L"\n"},
-      {"в\n7 а\n\nа\n", first + menu + L"Такого вооружения у тебя нет.\n" +
-                             first + punch + second + L"\n"},
-      // The input ends inside each of the discards.
+      // Keys of no option: the Latin a the menu shows, x, capital А, a
+      // space, Enter alone (the whole line already).
+      {"a\nа\n", first + refused + kPause + punched},
+      {"x\nа\n", first + refused + kPause + punched},
+      {"А\nа\n", first + refused + kPause + punched},
+      {"xа\nа\n", first + refused + kPause + punched},
+      {" а\n", first + refused + kPause + first + L"\n"},
+      {"\nа\n", first + refused + kPause + punched},
+      // Each answer of the weapon menu waits for a key, and the next line is
+      // the next key.
+      {"в\n0\nа\n", first + menu + fists + kPause + punched},
+      {"в\n1\nа\n", first + menu + empty + kPause + punched},
+      {"в\n7 а\nа\n", first + menu + none + kPause + punched},
+      {"в\n-1\nа\n", first + menu + none + kPause + punched},
+      {"в\nx\nа\n", first + menu + none + kPause + punched},
+      {"в\n0x\nа\n", first + menu + fists + kPause + punched},
+      {"в\n0  \nа\n", first + menu + fists + kPause + punched},
+      // The key and the slot on one line.
+      {"в 0\nа\n", first + menu + fists + kPause + punched},
+      {"в0\nа\n", first + menu + fists + kPause + punched},
+      {"в 1\nа\n", first + menu + empty + kPause + punched},
+      // The quit word is no battle key: its в opens the menu, the rest is
+      // no slot.
+      {"выход\nа\n", first + menu + none + kPause + punched},
+      // Enter after the menu's answer, as the game once asked for: a key of
+      // no option.
+      {"в\n0\n\nа\n",
+       first + menu + fists + kPause + first + refused + kPause + punched},
+      // The input ends inside each of the discards, and after each pause.
       {"аа", first + punch + L"\n"},
       {" ", first + refused + L"\n"},
+      {"x\n", first + refused + kPause + first + L"\n"},
+      {"\n", first + refused + kPause + first + L"\n"},
+      {"в", first + menu + L"\n"},
       {"в\n0", first + menu + fists + L"\n"},
       {"в\n0 ", first + menu + fists + L"\n"},
-      {"в\n0\n", first + menu + fists + L"\n"},
-      {"в\n0\nа", first + menu + fists + L"\n"},
-      {"в\nx", first + menu + L"Такого вооружения у тебя нет.\n\n"},
+      {"в\n0\n", first + menu + fists + kPause + first + L"\n"},
+      {"в\nx", first + menu + none + L"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -182,7 +207,8 @@ TEST_F(BattleTest, TheWeaponMenuCostsNoTurn) {
   EXPECT_EQ(Output(), kIntro + kPause + Status(60, 10) + kCls +
                           L"Чем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n"
                           L"2) -Пусто-\n3) -Пусто-\n4) -Пусто-\n5) -Пусто-\n"
-                          L"Теперь ты вооружён: кулаки\n\n");
+                          L"Теперь ты вооружён: кулаки\n" +
+                          kPause + Status(60, 10) + L"\n");
   EXPECT_EQ(Hero->health, 60);
   EXPECT_EQ(ZombieCellmate->health, 10);
 }

@@ -53,12 +53,12 @@ OPENING_WIN = PUNCH * 4
 FULL_WALK = (
     # Cell, zombie cellmate: refusals first (they cost no turn), then fists.
     "a\n"                        # Latin a: not a menu key
-    "в\n6\n\n"                   # no slot 6
-    "в\n3\n\n"                   # empty slot
+    "в\n6\n"                     # no slot 6
+    "в\n3\n"                     # empty slot
     + PUNCH * 4 +
     # Corridor east, patrolling guard: the looted shiv in hand.
     "иди вперёд\n"
-    "в\n1\n\n"
+    "в\n1\n"
     + PUNCH * 5 +
     "иди налево\n"               # corridor west
     "иди на юг\n"                # locked cell
@@ -76,7 +76,7 @@ FULL_WALK = (
     "иди север\n"                # stairs down
     # Blood corridor, sleeping guard: the patrol pistol from slot 2 in hand.
     "иди на запад\n"
-    "в\n2\n\n"
+    "в 2\n"                      # the key and the slot on one line
     + PUNCH * 2 +
     "иди на юг\n"                # torture room, the key on the floor
     "возьми ключ\n"
@@ -174,7 +174,7 @@ CASES = [
     },
     {
         "name": "crlf_line_ends",
-        "input": u("в\r\n0\r\n\r\n"      # fists again, confirmed
+        "input": u("в\r\n0\r\n"          # fists again
                    "\r\r\n"             # a lone CR is a key of its own
                    + "а\r\n" * 4 +
                    "\r\n"               # empty line
@@ -188,12 +188,12 @@ CASES = [
     },
     {
         "name": "weapon_menu_answers_not_numbers",
-        "input": u("в\nx 2\n\n"            # not a number: the whole line goes
-                   "в\n-\n\n"              # a sign without digits
-                   "в\n99999999999\n\n"    # does not fit in 32 bits
-                   "в\n-1\n\n"             # a number, out of range
-                   "в\n5ба\n\n"            # the rest of the number's line, then the go-ahead
-                   "в\n +0\n\n"),          # blanks and a plus sign
+        "input": u("в\nx 2\n"              # not a number: the whole line goes
+                   "в\n-\n"                # a sign without digits
+                   "в\n99999999999\n"      # does not fit in 32 bits
+                   "в\n-1\n"               # a number, out of range
+                   "в\n5ба\n"              # the rest of the number's line goes too
+                   "в\n +0\n"),            # blanks and a plus sign
         "facts": [("Такого вооружения у тебя нет.\n", 4), ("Этот слот пока пуст.\n", 1),
                   ("Такой команды нет.\n", 0), ("Теперь ты вооружён: кулаки\n", 1),
                   ("единиц урона", 0), ("пытается", 0)],
@@ -201,18 +201,22 @@ CASES = [
     },
     {
         # Every battle key and weapon answer is read with the rest of its
-        # line; the line after the weapon menu only lets the battle go on.
+        # line; the line after the weapon menu is the next key.
         "name": "battle_reads_whole_lines",
         "input": u("аа\n"           # a punch; the second а goes with its line
                    " б\n"           # a blank is no key; the kick goes with it
                    "\n"             # Enter alone: refused, nothing more dropped
                    "в\n0  \n"       # fists again; the blanks go with the number
-                   "а\n"            # only the go-ahead after the menu
-                   "в\n1 x\n\n"     # an empty slot, then the go-ahead
+                   "а\n"            # a punch
+                   "в\n1 x\n"       # an empty slot
+                   "\n"             # Enter, as the game once asked for: refused
                    "б\n"),          # a kick
-        "facts": [("Такой команды нет.\n", 2), ("Теперь ты вооружён: кулаки\n", 1),
-                  ("Этот слот пока пуст.\n", 1), ("Сторвен бьёт Зомби-сокамерника", 2),
-                  ("Зомби-сокамерника ногой", 1)],
+        "facts": [("Такой команды нет.\n", 3), ("Теперь ты вооружён: кулаки\n", 1),
+                  ("Этот слот пока пуст.\n", 1), ("Сторвен бьёт Зомби-сокамерника", 3),
+                  ("Зомби-сокамерника ногой", 1),
+                  ("Такой команды нет.\n" + model.PAUSE_PROMPT + "\n\f", 3),
+                  ("Этот слот пока пуст.\n" + model.PAUSE_PROMPT + "\n\f", 1),
+                  ("Теперь ты вооружён: кулаки\n" + model.PAUSE_PROMPT + "\n\f", 1)],
         "ends_with": "в) Сменить оружие.\n\n",
     },
     {
