@@ -20,6 +20,7 @@ quietly testing something else.
 """
 
 import os
+import re
 import subprocess
 import sys
 
@@ -231,27 +232,37 @@ CASES = [
 
 # The program's own arguments. Each case: the arguments, the exit status,
 # and standard error whole; a refused argument is named in the console's
-# characters (a byte that is none shows as U+FFFD). None of these starts the
-# game, so standard output holds only what the case says (and never reads
-# the input, which would quit at once if it did).
+# characters (a byte that is none shows as U+FFFD). --help (-h) and
+# --version are answered wherever they stand, the first one asked, and do
+# not start the game; nor does a refusal. Arguments that start the game
+# play it on "выход" (a battle key: the weapon menu, then the end of input).
 REFUSED_ARGUMENT = 'pobeg: неизвестный аргумент "%s" (справка: pobeg --help)\n'
+TWICE = "pobeg: %s указан дважды (справка: pobeg --help)\n"
 ARGUMENT_CASES = [
     (["--help"], 0, ""),
+    (["-h"], 0, ""),
     (["--version"], 0, ""),
-    (["-h"], 2, REFUSED_ARGUMENT % "-h"),
-    (["--help", "x"], 2, REFUSED_ARGUMENT % "x"),
+    (["--help", "x"], 0, ""),
+    (["--plain", "--help"], 0, ""),
+    (["--version", "--continue"], 0, ""),
+    (["игра", "--version", "-h"], 0, ""),
+    (["--transcript", "a", "--transcript", "b", "-h", "--version"], 0, ""),
     (["--versions"], 2, REFUSED_ARGUMENT % "--versions"),
+    (["-H"], 2, REFUSED_ARGUMENT % "-H"),
     (["игра"], 2, REFUSED_ARGUMENT % "игра"),
     ([""], 2, REFUSED_ARGUMENT % ""),
     ([b"\xff"], 2, REFUSED_ARGUMENT % "\ufffd"),
     (["--plain", "x"], 2, REFUSED_ARGUMENT % "x"),
     (["--continue", "journal.txt", "x"], 2, REFUSED_ARGUMENT % "x"),
-    (["--plain", "--help"], 2, REFUSED_ARGUMENT % "--help"),
     (["--transcript"], 2,
      "pobeg: после --transcript нужно имя файла (справка: pobeg --help)\n"),
+    (["--transcript", "a", "--transcript", "b"], 2, TWICE % "--transcript"),
+    (["--continue", "a", "--plain", "--continue", "b"], 2, TWICE % "--continue"),
+    (["--plain", "--plain"], 0, ""),
 ]
 # The options --help must name.
-OPTIONS = ("--help", "--version", "--continue", "--transcript", "--plain")
+OPTIONS = ("--help", "-h", "--version", "--continue", "--transcript", "--plain")
+QUESTIONS = ("--help", "-h", "--version")
 
 
 def argument_problems(binary, version, arguments, status, stderr, locale):
@@ -265,18 +276,25 @@ def argument_problems(binary, version, arguments, status, stderr, locale):
         problems.append("standard error %r, expected %r"
                         % (err.decode("utf-8", "replace"), stderr))
     text = out.decode("utf-8", "replace")
+    asked = next((a for a in arguments if a in QUESTIONS), None)
     if status != 0:
         expected_out = ""
-    elif arguments == ["--version"]:
+    elif asked == "--version":
         expected_out = "pobeg %s\n" % version
+    elif asked is None:
+        # The plain view: a blank line for the first clear, then the cell.
+        expected_out = text
+        if not text.startswith("\nКамера.\n") or model.PROMPT in text:
+            problems.append("the game did not start in the plain view: %r" % text[:200])
     else:
         # The help's wording is the game's own; what it must do is checked.
         expected_out = text
         if not text.startswith("Использование: pobeg ") or not text.endswith("\n"):
             problems.append("--help is not a usage text: %r" % text[:200])
+        usage = re.findall(r"--?[a-z]+", text.split("\n\n")[0])
         for option in OPTIONS:
-            if option not in text.split("\n")[0]:
-                problems.append("the usage line does not name %s" % option)
+            if option not in usage:
+                problems.append("the usage lines do not name %s" % option)
         if model.PROMPT in text or "\f" in text:
             problems.append("--help started the game")
     if text != expected_out:
