@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "tests/game_fixture.h"
 #include "world/world.h"
 
@@ -62,86 +65,111 @@ TEST_F(BattleTest, UnknownKeysCostNothing) {
 
 // Each key is read with the rest of its line, so nothing typed on a line can
 // shift the keys of the lines after it; every answer that is no blow stays
-// on the screen until a key.
-TEST_F(BattleTest, EachKeyTakesItsWholeLine) {
-  const std::wstring punch =
-      L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему 3 единиц урона.\n"
-      L"Зомби-сокамерник пытается ударить Сторвена заточкой, но тот блокирует "
-      L"удар.\n" +
-      kPause;
-  const std::wstring refused = L"Такой команды нет.\n";
-  const std::wstring menu =
-      kCls +
-      L"Чем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n2) -Пусто-\n"
-      L"3) -Пусто-\n4) -Пусто-\n5) -Пусто-\n";
-  const std::wstring fists = L"Теперь ты вооружён: кулаки\n";
-  const std::wstring none = L"Такого вооружения у тебя нет.\n";
-  const std::wstring empty = L"Этот слот пока пуст.\n";
-  const std::wstring first = Status(60, 10);
-  const std::wstring second = Status(60, 7);
-  // The opening punch and what follows it once the input has ended.
-  const std::wstring punched = first + punch + second + L"\n";
-  struct Case {
-    const char* input;
-    std::wstring after;  // what follows the introduction and its pause
-  };
-  const Case cases[] = {
-      {"а\n", punched},
-      {"аа\n", punched},
-      {"аб\nа\n", first + punch + second +
-                       L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему "
-                       L"2 единиц урона.\n" +
-                       L"Зомби-сокамерник пытается ударить Сторвена заточкой, "
-                       L"но тот блокирует удар.\n" +
-                       kPause + Status(60, 5) + L"\n"},
-      // Keys of no option: the Latin a the menu shows, x, capital А, a
-      // space, Enter alone (the whole line already).
-      {"a\nа\n", first + refused + kPause + punched},
-      {"x\nа\n", first + refused + kPause + punched},
-      {"А\nа\n", first + refused + kPause + punched},
-      {"xа\nа\n", first + refused + kPause + punched},
-      {" а\n", first + refused + kPause + first + L"\n"},
-      {"\nа\n", first + refused + kPause + punched},
-      // Each answer of the weapon menu waits for a key, and the next line is
-      // the next key.
-      {"в\n0\nа\n", first + menu + fists + kPause + punched},
-      {"в\n1\nа\n", first + menu + empty + kPause + punched},
-      {"в\n7 а\nа\n", first + menu + none + kPause + punched},
-      {"в\n-1\nа\n", first + menu + none + kPause + punched},
-      {"в\nx\nа\n", first + menu + none + kPause + punched},
-      {"в\n0x\nа\n", first + menu + fists + kPause + punched},
-      {"в\n0  \nа\n", first + menu + fists + kPause + punched},
-      // The key and the slot on one line.
-      {"в 0\nа\n", first + menu + fists + kPause + punched},
-      {"в0\nа\n", first + menu + fists + kPause + punched},
-      {"в 1\nа\n", first + menu + empty + kPause + punched},
-      // The quit word is no battle key: its в opens the menu, the rest is
-      // no slot.
-      {"выход\nа\n", first + menu + none + kPause + punched},
-      // Enter after the menu's answer, as the game once asked for: a key of
-      // no option.
-      {"в\n0\n\nа\n",
-       first + menu + fists + kPause + first + refused + kPause + punched},
-      // The input ends inside each of the discards, and after each pause.
-      {"аа", first + punch + L"\n"},
-      {" ", first + refused + L"\n"},
-      {"x\n", first + refused + kPause + first + L"\n"},
-      {"\n", first + refused + kPause + first + L"\n"},
-      {"в", first + menu + L"\n"},
-      {"в\n0", first + menu + fists + L"\n"},
-      {"в\n0 ", first + menu + fists + L"\n"},
-      {"в\n0\n", first + menu + fists + kPause + first + L"\n"},
-      {"в\nx", first + menu + none + L"\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    SetUp();
-    EXPECT_TRUE(Fight(c.input));
-    EXPECT_EQ(Output(), kIntro + kPause + c.after);
-    EXPECT_EQ(console_.status(), 0);
-    TearDown();
-  }
+// on the screen until a key. One fresh game a row.
+struct WholeLineCase {
+  const char* name;
+  const char* input;
+  std::wstring after;  // what follows the introduction and its pause
+};
+
+void PrintTo(const WholeLineCase& c, std::ostream* os) {
+  *os << testing::PrintToString(std::string(c.input));
 }
+
+const std::wstring kPunch =
+    L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему 3 единиц урона.\n"
+    L"Зомби-сокамерник пытается ударить Сторвена заточкой, но тот блокирует "
+    L"удар.\n" +
+    kPause;
+const std::wstring kRefused = L"Такой команды нет.\n";
+const std::wstring kWeapons =
+    kCls +
+    L"Чем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n2) -Пусто-\n"
+    L"3) -Пусто-\n4) -Пусто-\n5) -Пусто-\n";
+const std::wstring kFists = L"Теперь ты вооружён: кулаки\n";
+const std::wstring kFirst = Status(60, 10);
+const std::wstring kSecond = Status(60, 7);
+
+const std::wstring kNoWeapon = L"Такого вооружения у тебя нет.\n";
+const std::wstring kEmptySlot = L"Этот слот пока пуст.\n";
+// The opening punch and what follows it once the input has ended.
+const std::wstring kPunched = kFirst + kPunch + kSecond + L"\n";
+
+const WholeLineCase kWholeLineCases[] = {
+    {"Punch", "а\n", kPunched},
+    {"KeyTwice", "аа\n", kPunched},
+    {"SecondKeyDropped", "аб\nа\n",
+     kFirst + kPunch + kSecond +
+         L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему "
+         L"2 единиц урона.\n" +
+         L"Зомби-сокамерник пытается ударить Сторвена заточкой, "
+         L"но тот блокирует удар.\n" +
+         kPause + Status(60, 5) + L"\n"},
+    // Keys of no option, each answer held until a key: the Latin a the menu
+    // shows, x, capital А, a space, Enter alone (the whole line already).
+    {"LatinA", "a\nа\n", kFirst + kRefused + kPause + kPunched},
+    {"LetterX", "x\nа\n", kFirst + kRefused + kPause + kPunched},
+    {"CapitalA", "А\nа\n", kFirst + kRefused + kPause + kPunched},
+    {"UnknownFirst", "xа\nа\n", kFirst + kRefused + kPause + kPunched},
+    {"SpaceFirst", " а\n", kFirst + kRefused + kPause + kFirst + L"\n"},
+    {"EnterAlone", "\nа\n", kFirst + kRefused + kPause + kPunched},
+    // Each answer of the weapon menu waits for a key, and the next line is
+    // the next key.
+    {"Slot", "в\n0\nа\n", kFirst + kWeapons + kFists + kPause + kPunched},
+    {"EmptySlot", "в\n1\nа\n",
+     kFirst + kWeapons + kEmptySlot + kPause + kPunched},
+    {"NoSuchSlot", "в\n7 а\nа\n",
+     kFirst + kWeapons + kNoWeapon + kPause + kPunched},
+    {"NegativeSlot", "в\n-1\nа\n",
+     kFirst + kWeapons + kNoWeapon + kPause + kPunched},
+    {"NoNumber", "в\nx\nа\n", kFirst + kWeapons + kNoWeapon + kPause + kPunched},
+    {"SlotAndLetter", "в\n0x\nа\n",
+     kFirst + kWeapons + kFists + kPause + kPunched},
+    {"SlotAndSpaces", "в\n0  \nа\n",
+     kFirst + kWeapons + kFists + kPause + kPunched},
+    // The key and the slot on one line.
+    {"SlotOnTheKeysLine", "в0\nа\n",
+     kFirst + kWeapons + kFists + kPause + kPunched},
+    {"SlotAfterASpace", "в 0\nа\n",
+     kFirst + kWeapons + kFists + kPause + kPunched},
+    {"EmptySlotOnTheKeysLine", "в 1\nа\n",
+     kFirst + kWeapons + kEmptySlot + kPause + kPunched},
+    // The quit word is no battle key: its в opens the menu, the rest is no
+    // slot.
+    {"QuitWord", "выход\nа\n", kFirst + kWeapons + kNoWeapon + kPause + kPunched},
+    // Enter after the menu's answer, as the game once asked for: a key of
+    // no option.
+    {"EnterAfterTheMenu", "в\n0\n\nа\n",
+     kFirst + kWeapons + kFists + kPause + kFirst + kRefused + kPause +
+         kPunched},
+    // The input ends inside each of the discards, and after each pause.
+    {"EndAfterKeyTwice", "аа", kFirst + kPunch + L"\n"},
+    {"EndAfterSpace", " ", kFirst + kRefused + L"\n"},
+    {"EndAfterRefusal", "x\n", kFirst + kRefused + kPause + kFirst + L"\n"},
+    {"EndAfterEnter", "\n", kFirst + kRefused + kPause + kFirst + L"\n"},
+    {"EndAtTheSlot", "в", kFirst + kWeapons + L"\n"},
+    {"EndAfterSlot", "в\n0", kFirst + kWeapons + kFists + L"\n"},
+    {"EndAfterSlotAndSpace", "в\n0 ", kFirst + kWeapons + kFists + L"\n"},
+    {"EndAfterTheMenu", "в\n0\n",
+     kFirst + kWeapons + kFists + kPause + kFirst + L"\n"},
+    {"EndAfterNoNumber", "в\nx", kFirst + kWeapons + kNoWeapon + L"\n"},
+};
+
+class EachKeyTakesItsWholeLine
+    : public BattleTest,
+      public testing::WithParamInterface<WholeLineCase> {};
+
+TEST_P(EachKeyTakesItsWholeLine, InAFreshGame) {
+  EXPECT_TRUE(Fight(GetParam().input));
+  EXPECT_EQ(Output(), kIntro + kPause + GetParam().after);
+  EXPECT_EQ(console_.status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BattleTest, EachKeyTakesItsWholeLine, testing::ValuesIn(kWholeLineCases),
+    [](const testing::TestParamInfo<WholeLineCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_F(BattleTest, VictoryThenSpoils) {
   EXPECT_FALSE(Fight(kWinOpening));
