@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "tests/game_fixture.h"
 #include "world/world.h"
 
@@ -59,64 +62,87 @@ TEST_F(BattleTest, UnknownKeysCostNothing) {
 }
 
 // Each key is read with the rest of its line, so nothing typed on a line can
-// shift the keys of the lines after it.
-TEST_F(BattleTest, EachKeyTakesItsWholeLine) {
-  const std::wstring punch =
-      L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему 3 единиц урона.\n"
-      L"Зомби-сокамерник пытается ударить Сторвена заточкой, но тот блокирует "
-      L"удар.\n" +
-      kPause;
-  const std::wstring refused = L"Такой команды нет.\n";
-  const std::wstring menu =
-      kCls +
-      L"Чем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n2) -Пусто-\n"
-      L"3) -Пусто-\n4) -Пусто-\n5) -Пусто-\n";
-  const std::wstring fists = L"Теперь ты вооружён: кулаки\n";
-  const std::wstring first = Status(60, 10);
-  const std::wstring second = Status(60, 7);
-  struct Case {
-    const char* input;
-    std::wstring after;  // what follows the introduction and its pause
-  };
-  const Case cases[] = {
-      {"а\n", first + punch + second + L"\n"},
-      // Enter alone is the whole line: nothing more is dropped.
-      {"\nа\n", first + refused + first + punch + second + L"\n"},
-      {"аа\n", first + punch + second + L"\n"},
-      {"аб\nа\n", first + punch + second +
-                       L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему "
-                       L"2 единиц урона.\n" +
-                       L"Зомби-сокамерник пытается ударить Сторвена заточкой, "
-                       L"но тот блокирует удар.\n" +
-                       kPause + Status(60, 5) + L"\n"},
-      {" а\n", first + refused + first + L"\n"},
-      {"xа\nа\n", first + refused + first + punch + second + L"\n"},
-      // After the menu the next line is only the go-ahead, whatever it holds.
-      {"в\n0\nа\n", first + menu + fists + first + L"\n"},
-      {"в\n0\n\nа\n", first + menu + fists + first + punch + second + L"\n"},
-      {"в\n0  \n\nа\n", first + menu + fists + first + punch + second + L"\n"},
-      {"в\n0x\n\nа\n", first + menu + fists + first + punch + second + L"\n"},
-      {"в0\n\nа\n", first + menu + fists + first + punch + second + L"\n"},
-      {"в\n7 а\n\nа\n", first + menu + L"Такого вооружения у тебя нет.\n" +
-                             first + punch + second + L"\n"},
-      // The input ends inside each of the discards.
-      {"аа", first + punch + L"\n"},
-      {" ", first + refused + L"\n"},
-      {"в\n0", first + menu + fists + L"\n"},
-      {"в\n0 ", first + menu + fists + L"\n"},
-      {"в\n0\n", first + menu + fists + L"\n"},
-      {"в\n0\nа", first + menu + fists + L"\n"},
-      {"в\nx", first + menu + L"Такого вооружения у тебя нет.\n\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    SetUp();
-    EXPECT_TRUE(Fight(c.input));
-    EXPECT_EQ(Output(), kIntro + kPause + c.after);
-    EXPECT_EQ(console_.status(), 0);
-    TearDown();
-  }
+// shift the keys of the lines after it. One fresh game a row.
+struct WholeLineCase {
+  const char* name;
+  const char* input;
+  std::wstring after;  // what follows the introduction and its pause
+};
+
+void PrintTo(const WholeLineCase& c, std::ostream* os) {
+  *os << testing::PrintToString(std::string(c.input));
 }
+
+const std::wstring kPunch =
+    L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему 3 единиц урона.\n"
+    L"Зомби-сокамерник пытается ударить Сторвена заточкой, но тот блокирует "
+    L"удар.\n" +
+    kPause;
+const std::wstring kRefused = L"Такой команды нет.\n";
+const std::wstring kWeapons =
+    kCls +
+    L"Чем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n2) -Пусто-\n"
+    L"3) -Пусто-\n4) -Пусто-\n5) -Пусто-\n";
+const std::wstring kFists = L"Теперь ты вооружён: кулаки\n";
+const std::wstring kFirst = Status(60, 10);
+const std::wstring kSecond = Status(60, 7);
+
+const WholeLineCase kWholeLineCases[] = {
+    {"Punch", "а\n", kFirst + kPunch + kSecond + L"\n"},
+    // Enter alone is the whole line: nothing more is dropped.
+    {"EnterAlone", "\nа\n",
+     kFirst + kRefused + kFirst + kPunch + kSecond + L"\n"},
+    {"KeyTwice", "аа\n", kFirst + kPunch + kSecond + L"\n"},
+    {"SecondKeyDropped", "аб\nа\n",
+     kFirst + kPunch + kSecond +
+         L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему "
+         L"2 единиц урона.\n" +
+         L"Зомби-сокамерник пытается ударить Сторвена заточкой, "
+         L"но тот блокирует удар.\n" +
+         kPause + Status(60, 5) + L"\n"},
+    {"SpaceFirst", " а\n", kFirst + kRefused + kFirst + L"\n"},
+    {"UnknownFirst", "xа\nа\n",
+     kFirst + kRefused + kFirst + kPunch + kSecond + L"\n"},
+    // After the menu the next line is only the go-ahead, whatever it holds.
+    {"GoAheadHoldsAKey", "в\n0\nа\n",
+     kFirst + kWeapons + kFists + kFirst + L"\n"},
+    {"GoAheadEmpty", "в\n0\n\nа\n",
+     kFirst + kWeapons + kFists + kFirst + kPunch + kSecond + L"\n"},
+    {"SlotAndSpaces", "в\n0  \n\nа\n",
+     kFirst + kWeapons + kFists + kFirst + kPunch + kSecond + L"\n"},
+    {"SlotAndLetter", "в\n0x\n\nа\n",
+     kFirst + kWeapons + kFists + kFirst + kPunch + kSecond + L"\n"},
+    {"SlotOnTheKeysLine", "в0\n\nа\n",
+     kFirst + kWeapons + kFists + kFirst + kPunch + kSecond + L"\n"},
+    {"NoSuchSlot", "в\n7 а\n\nа\n",
+     kFirst + kWeapons + L"Такого вооружения у тебя нет.\n" + kFirst + kPunch +
+         kSecond + L"\n"},
+    // The input ends inside each of the discards.
+    {"EndAfterKeyTwice", "аа", kFirst + kPunch + L"\n"},
+    {"EndAfterSpace", " ", kFirst + kRefused + L"\n"},
+    {"EndAfterSlot", "в\n0", kFirst + kWeapons + kFists + L"\n"},
+    {"EndAfterSlotAndSpace", "в\n0 ", kFirst + kWeapons + kFists + L"\n"},
+    {"EndBeforeGoAhead", "в\n0\n", kFirst + kWeapons + kFists + L"\n"},
+    {"EndInsideGoAhead", "в\n0\nа", kFirst + kWeapons + kFists + L"\n"},
+    {"EndAfterNoNumber", "в\nx",
+     kFirst + kWeapons + L"Такого вооружения у тебя нет.\n\n"},
+};
+
+class EachKeyTakesItsWholeLine
+    : public BattleTest,
+      public testing::WithParamInterface<WholeLineCase> {};
+
+TEST_P(EachKeyTakesItsWholeLine, InAFreshGame) {
+  EXPECT_TRUE(Fight(GetParam().input));
+  EXPECT_EQ(Output(), kIntro + kPause + GetParam().after);
+  EXPECT_EQ(console_.status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BattleTest, EachKeyTakesItsWholeLine, testing::ValuesIn(kWholeLineCases),
+    [](const testing::TestParamInfo<WholeLineCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_F(BattleTest, VictoryThenSpoils) {
   EXPECT_FALSE(Fight(kWinOpening));

@@ -25,13 +25,18 @@ TEST_F(OptionsTest, NoArgumentsStartTheGame) {
   EXPECT_EQ(Output(), L"");
 }
 
-TEST_F(OptionsTest, HelpTellsHowToPlayInRussian) {
+// --help tells how to play and how a game is kept, in Russian.
+TEST_F(OptionsTest, HelpTellsHowToPlayAndTheSessionOptions) {
   EXPECT_EQ(Handle({"--help"}), 0);
   std::wstring out = Output();
-  for (const wchar_t* word : {L"pobeg", L"иди", L"возьми", L"брось", L"посмотри",
-                              L"выход", L"help", L"а -", L"б -", L"в -",
-                              L"от 0 до 5", L"код выхода 0"}) {
-    EXPECT_NE(out.find(word), std::wstring::npos) << word;
+  for (const wchar_t* words : {
+           // the commands, the battle keys, how the game ends
+           L"pobeg", L"иди", L"возьми", L"брось", L"посмотри", L"выход",
+           L"help", L"а -", L"б -", L"в -", L"от 0 до 5", L"код выхода 0",
+           // the session options and where the journal is kept
+           L"--continue [ФАЙЛ]", L"--transcript ФАЙЛ", L"--plain",
+           L"XDG_STATE_HOME", L"~/.local/state/pobeg"}) {
+    EXPECT_NE(out.find(words), std::wstring::npos) << words;
   }
   EXPECT_EQ(console_.errors(), L"");
 }
@@ -107,16 +112,6 @@ TEST_F(OptionsTest, TranscriptNeedsItsFile) {
   const std::wstring& errors = console_.errors();
   EXPECT_NE(errors.find(L"--transcript"), std::wstring::npos) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 1);
-}
-
-TEST_F(OptionsTest, HelpDescribesTheSessionOptions) {
-  EXPECT_EQ(Handle({"--help"}), 0);
-  std::wstring out = Output();
-  for (const wchar_t* word : {L"--continue [ФАЙЛ]", L"--transcript ФАЙЛ",
-                              L"--plain", L"XDG_STATE_HOME",
-                              L"~/.local/state/pobeg"}) {
-    EXPECT_NE(out.find(word), std::wstring::npos) << word;
-  }
 }
 
 }  // namespace
