@@ -152,6 +152,7 @@ void SessionConsole::Exit(int status) {
 // of the journal's last line is still read from it.
 void SessionConsole::GoLive() {
   hidden_ = false;
+  CutToScreen();
   std::wstring screen = std::exchange(screen_, std::wstring());
   screenLines_ = 0;
   Clear();
@@ -173,9 +174,12 @@ void SessionConsole::Show(std::wstring_view text) {
   screenLines_ += static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
   // Cut back to a screen now and then rather than at every write, so that
   // replaying takes time in proportion to the journal.
-  if (screen_.size() <= 2 * kScreenChars && screenLines_ <= 2 * kScreenLines) {
-    return;
+  if (screen_.size() > 2 * kScreenChars || screenLines_ > 2 * kScreenLines) {
+    CutToScreen();
   }
+}
+
+void SessionConsole::CutToScreen() {
   size_t at = screen_.size();
   size_t floor = at - std::min(at, kScreenChars);
   size_t lines = 0;

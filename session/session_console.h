@@ -51,6 +51,7 @@ class SessionConsole final : public ConsoleDevice {
  private:
   void GoLive();
   void Show(std::wstring_view text);
+  void CutToScreen();
   void EchoLine();
   void Keep(std::wstring_view typed);
   void Tee(std::wstring_view text);

@@ -164,8 +164,14 @@ TEST_F(SessionTest, ResumesWhereThePlayerLeft) {
        L"Сторвен готовится к бою.\n" + pausePrompt},
       {"a command line", kWinOpening + "help\nhelp\n", "иди вперёд\n" + fight,
        kPrompt, kPrompt + L"help\n\n"},
-      {"the weapon menu", guard + "в\n", "1\n\n" + fight, L"5) -Пусто-\n",
+      {"the weapon menu", guard + "в\n", "1\n" + fight, L"5) -Пусто-\n",
        L"\fЧем хочешь вооружиться?\n"},
+      {"a weapon chosen", guard + "в\n1\n", fight, pausePrompt,
+       L"5) -Пусто-\n1\nТеперь ты вооружён: "},
+      {"a key of no option", guard + "x\n", fight, pausePrompt,
+       L"в) Сменить оружие.\nx\nТакой команды нет.\n"},
+      {"Enter alone at the battle menu", guard + "\n", fight, pausePrompt,
+       L"в) Сменить оружие.\n\nТакой команды нет.\n"},
   };
   for (const Stop& stop : stops) {
     SCOPED_TRACE(stop.what);
