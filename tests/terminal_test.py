@@ -5,9 +5,11 @@ Usage: python3 terminal_test.py [--list | --scenario NAME] PATH_TO_POBEG [EDITOR
 import io
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 
 import pexpect
 
@@ -172,7 +174,10 @@ class Shell:
 
     def __init__(self, program):
         arguments = ["--norc", "--noprofile", "-i"] if program == "bash" else ["-i"]
-        self.terminal = Terminal([program, *arguments], dict(ENV, PS1="$ "))
+        # Its games keep their state apart from other tests' games.
+        self.state = tempfile.mkdtemp(prefix="pobeg-shell-")
+        self.terminal = Terminal([program, *arguments],
+                                 dict(ENV, PS1="$ ", XDG_STATE_HOME=self.state))
         # Keys go to the job in the terminal's foreground: the game or the shell.
         self.child = self.terminal.screen(lambda: os.tcgetpgrp(self.terminal.master))
         self.child.expect_exact("$ ")
@@ -200,6 +205,7 @@ class Shell:
         self.child.sendline("exit")
         self.child.expect(pexpect.EOF)
         self.terminal.close()
+        shutil.rmtree(self.state, ignore_errors=True)
 
 
 SHELLS = ("bash", "dash")

@@ -191,10 +191,15 @@ class Game:
         self.before = os.path.join(self.dir, "before")
         self.after = os.path.join(self.dir, "after")
         self.pid_file = os.path.join(self.dir, "pid")
+        # A state folder of its own unless the test chose one: games side by
+        # side would otherwise meet in one, where only the first keeps a
+        # journal.
+        env = dict(env or environment(term))
+        if env.get("XDG_STATE_HOME") == os.environ.get("XDG_STATE_HOME"):
+            env["XDG_STATE_HOME"] = os.path.join(self.dir, "state")
         self.terminal = Terminal(
             [sys.executable, "-c", STARTER, binary, self.before, self.after,
-             self.pid_file, blocking, errors or "", *arguments],
-            env or environment(term))
+             self.pid_file, blocking, errors or "", *arguments], env)
         self.child = self.terminal.screen(self.pid, encoding)
 
     def pid(self):
