@@ -20,7 +20,7 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/corpus" "$work/findings"
-python3 fuzz/seeds.py "$work/corpus"
+PYTHONPATH=tests PYTHONDONTWRITEBYTECODE=1 python3 fuzz/seeds.py "$work/corpus"
 cp fuzz/regressions/* "$work/corpus/"
 
 # Inputs stay short so that a game's output, kept in memory, stays small

@@ -3,40 +3,30 @@ and the plain view, on the built game, against the model of the game.
 
 Every game here keeps its state in a temporary folder (XDG_STATE_HOME),
 never in the real home folder.
+
+Usage: python3 journal_test.py [--list | --scenario NAME] PATH_TO_POBEG
 """
 import os
-import re
-import shutil
 import signal
 import stat
 import subprocess
 import sys
-import tempfile
 
-import pexpect
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "e2e"))
-sys.dont_write_bytecode = True
-
-import model  # noqa: E402
-import run as e2e  # noqa: E402
+from pobeg_testing import model, scenarios
+from pobeg_testing.state import state_env, work_folder
+from pobeg_testing.terminal import Game
+from pobeg_testing.walks import FULL_WALK
 
 TIMEOUT = 15
 PUNCH, KICK = "а\n", "б\n"
 OPENING = PUNCH * 4
-WALK = e2e.FULL_WALK
+WALK = FULL_WALK
 START = WALK[:WALK.index("иди вперёд\n")]  # the walk's opening battle
 WON = "Ты выиграл бой."
 PAUSE = "нажмите любую клавишу . . . "
 PROMPT = model.PROMPT
 MENU_END = "в) Сменить оружие.\r\n"
 FAREWELL = "pobeg --continue"
-
-
-def state_env(state):
-    return dict(os.environ, XDG_STATE_HOME=state, LANG="C.UTF-8",
-                LC_ALL="C.UTF-8", TERM="xterm")
 
 
 def through_pipe(binary, args, data, state):
@@ -197,12 +187,7 @@ def test_journals_that_cannot_be_replayed_are_refused(binary, work):
 
 
 def start_at_terminal(binary, state, args=(), errors=None):
-    command = "exec " + " ".join([binary] + list(args))
-    if errors is not None:
-        command += " 2>" + errors
-    return pexpect.spawn("/bin/sh", ["-c", command], env=state_env(state),
-                         encoding="utf-8", timeout=TIMEOUT,
-                         dimensions=(40, 100))
+    return Game(binary, env=state_env(state), arguments=args, errors=errors)
 
 
 def type_lines(child, lines, pause_key="x"):
@@ -232,16 +217,15 @@ def test_journal_at_a_terminal(binary, work):
 
     # Quit at a terminal: the journal holds what was typed (no pause keys),
     # private to the player, and one line says how to go on.
-    child = start_at_terminal(binary, state, errors=errors)
+    game = start_at_terminal(binary, state, errors=errors)
+    child = game.child
     wait_for_start(child)
     # A quit word typed as a battle key is just a key the battle lacks.
     typed = (OPENING + "иди вперёд\n" + PUNCH * 3 + "иди к выходу\n" +
              PUNCH * 4)
     type_lines(child, lines(typed))
     child.send("выход\r")
-    child.expect(pexpect.EOF)
-    child.close()
-    assert child.exitstatus == 0
+    game.finish(0)
     assert stat.S_IMODE(os.stat(folder).st_mode) == 0o700
     assert stat.S_IMODE(os.stat(journal).st_mode) == 0o600
     with open(journal, encoding="utf-8") as f:
@@ -252,40 +236,40 @@ def test_journal_at_a_terminal(binary, work):
 
     # --continue at a terminal: the last screen again, the quit line dropped
     # from the journal, and play goes on, appended to it.
-    child = start_at_terminal(binary, state, ["--continue"])
+    game = start_at_terminal(binary, state, ["--continue"])
+    child = game.child
     child.expect_exact("Здесь лежит труп: Охранник")
     child.expect_exact(PROMPT)
     child.send("иди налево\r")
     child.expect_exact("Воздух здесь гуляет по стенам.")
     child.expect_exact(PROMPT)
     # A hang-up loses nothing typed.
-    child.kill(signal.SIGHUP)
-    child.expect(pexpect.EOF)
-    child.close()
+    game.signal(signal.SIGHUP)
+    game.finish(128 + signal.SIGHUP)
     with open(journal, encoding="utf-8") as f:
         kept = f.read()
     assert kept == typed + "иди налево\n"
     assert os.listdir(folder) == ["journal.txt"]
 
     # A new game puts the old one aside, one level deep ...
-    child = start_at_terminal(binary, state)
+    game = start_at_terminal(binary, state)
+    child = game.child
     wait_for_start(child)
     type_lines(child, lines(PUNCH))
-    child.kill(signal.SIGHUP)
-    child.expect(pexpect.EOF)
-    child.close()
+    game.signal(signal.SIGHUP)
+    game.finish(128 + signal.SIGHUP)
     previous = os.path.join(folder, "previous-journal.txt")
     with open(previous, encoding="utf-8") as f:
         assert f.read() == kept
     with open(journal, encoding="utf-8") as f:
         assert f.read() == PUNCH
     # ... and continuing it swaps the two: neither game is lost.
-    child = start_at_terminal(binary, state, ["--continue", previous])
+    game = start_at_terminal(binary, state, ["--continue", previous])
+    child = game.child
     child.expect_exact("Воздух здесь гуляет по стенам.")
     child.expect_exact(PROMPT)
     child.sendeof()
-    child.expect(pexpect.EOF)
-    child.close()
+    game.finish(0)
     with open(journal, encoding="utf-8") as f:
         assert f.read() == kept
     with open(previous, encoding="utf-8") as f:
@@ -297,17 +281,16 @@ def test_journal_at_a_terminal(binary, work):
     with open(bad, "w", encoding="utf-8") as f:
         f.write(OPENING + "выход\n" + OPENING)
     before = files_in(folder)
-    child = start_at_terminal(binary, state, ["--continue", bad])
-    child.expect(pexpect.EOF)
-    child.close()
-    assert child.exitstatus == 2
-    assert "bad.txt" in child.before
+    game = start_at_terminal(binary, state, ["--continue", bad])
+    child = game.child
+    assert "bad.txt" in game.finish(2)
     assert files_in(folder) == before
 
 
 def test_hang_up_mid_battle_resumes_exactly(binary, work):
     state = os.path.join(work, "state")
-    child = start_at_terminal(binary, state)
+    game = start_at_terminal(binary, state)
+    child = game.child
     wait_for_start(child)
     typed = OPENING + "иди вперёд\n" + PUNCH * 2
     type_lines(child, lines(typed))
@@ -316,9 +299,8 @@ def test_hang_up_mid_battle_resumes_exactly(binary, work):
     child.send("а\r")
     child.expect_exact(PAUSE)
     typed += PUNCH
-    child.kill(signal.SIGHUP)
-    child.expect(pexpect.EOF)
-    child.close()
+    game.signal(signal.SIGHUP)
+    game.finish(128 + signal.SIGHUP)
     with open(os.path.join(state, "pobeg", "journal.txt"),
               encoding="utf-8") as f:
         assert f.read() == typed
@@ -331,13 +313,12 @@ def test_journal_that_cannot_be_written(binary, work):
     os.makedirs(state)
     open(os.path.join(state, "pobeg"), "w").close()  # a file, not a folder
     errors = os.path.join(work, "errors")
-    child = start_at_terminal(binary, state, errors=errors)
+    game = start_at_terminal(binary, state, errors=errors)
+    child = game.child
     wait_for_start(child)
     type_lines(child, lines(OPENING))
     child.send("выход\r")
-    child.expect(pexpect.EOF)
-    child.close()
-    assert child.exitstatus == 0
+    game.finish(0)
     with open(errors, encoding="utf-8") as f:
         said = f.read()
     assert said.count("\n") == 1 and "журнал" in said, said
@@ -410,25 +391,16 @@ def test_plain_walk_through_every_room(binary, work):
     assert "ТЫ ЗДЕСЬ" not in plain and "\f" not in plain
 
 
-def main(argv):
-    binary = os.path.abspath(argv[1])
-    failures = 0
-    tests = [(name, f) for name, f in globals().items()
-             if name.startswith("test_")]
-    for name, test in tests:
-        work = tempfile.mkdtemp()
-        try:
+def scenario(test):
+    def run(binary):
+        with work_folder() as work:
             test(binary, work)
-            print("ok  ", name)
-        except Exception as e:  # noqa: BLE001
-            failures += 1
-            print("FAIL", name, repr(e))
-            import traceback
-            traceback.print_exc()
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-    return 1 if failures else 0
+    return run
 
+
+SCENARIOS = [(name[len("test_"):], scenario(test)) for name, test in list(globals().items())
+             if name.startswith("test_")]
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(scenarios.main(
+        SCENARIOS, lambda args: os.path.abspath(scenarios.exactly(1, args)[0]), __doc__))

@@ -1,116 +1,28 @@
-"""The game in a real (pseudo-)terminal, driven as a player would."""
-import inspect
+"""The game in a real (pseudo-)terminal, driven as a player would.
+
+Usage: python3 terminal_test.py [--list | --scenario NAME] PATH_TO_POBEG [EDITOR]
+"""
 import io
 import os
 import re
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 import pexpect
 
-PAUSE = "нажмите любую клавишу . . . "
-PROMPT = "Введи команду (help для справки)------> "
-MENU_END = "в) Сменить оружие.\r\n"
-REFUSED = "Такой команды нет."
+from pobeg_testing import scenarios
+from pobeg_testing.terminal import (ENV, MENU_END, PAUSE, PROMPT, Game,
+                                    quiet, spawn, win_opening)
+
 NOTHING_HERE = "Здесь этого нет."
 GUARD = "Тебя замечает обходящий коридор охранник."
 
 LEFT, RIGHT, UP = "\x1b[D", "\x1b[C", "\x1b[A"
 HOME, END, DELETE, BACKSPACE = "\x1b[H", "\x1b[F", "\x1b[3~", "\x7f"
 
-TIMEOUT = 15  # generous: CI machines can be slow
 STTY = r"[0-9a-f]+(:[0-9a-f]+){20,}"
-ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm")
-
-
-def environment(term):
-    """ENV with TERM set to |term|, or without TERM for None."""
-    env = dict(ENV, TERM=term or "")
-    if term is None:
-        del env["TERM"]
-    return env
-
-
-def quiet(child, seconds=0.4):
-    """True when the game writes nothing more for a while: it is waiting."""
-    try:
-        child.expect(r"(?s).+", timeout=seconds)
-    except pexpect.TIMEOUT:
-        return True
-    return False
-
-
-# Starts the game as a shell would, notes the terminal settings before and
-# after and how the game ended. The starter itself ignores the terminal's
-# signals so that it lives on to tell; the game gets them as usual. With
-# "nonblocking" it leaves the terminal O_NONBLOCK, as some programs do.
-STARTER = r"""
-import os, signal, subprocess, sys
-binary, before, after, blocking = sys.argv[1:]
-for sig in (signal.SIGINT, signal.SIGQUIT):
-    signal.signal(sig, signal.SIG_IGN)
-def restore():
-    for sig in (signal.SIGINT, signal.SIGQUIT):
-        signal.signal(sig, signal.SIG_DFL)
-    if blocking == "nonblocking":
-        os.set_blocking(0, False)
-open(before, "wb").write(subprocess.check_output(["stty", "-g"]))
-status = subprocess.call([binary], preexec_fn=restore)
-if blocking == "nonblocking":
-    print("left", "blocking" if os.get_blocking(0) else "nonblocking", flush=True)
-print("status=%d" % (128 - status if status < 0 else status), flush=True)
-open(after, "wb").write(subprocess.check_output(["stty", "-g"]))
-"""
-
-
-class Game:
-    def __init__(self, binary, term="xterm", env=None, blocking="blocking"):
-        self.dir = tempfile.mkdtemp()
-        self.before = os.path.join(self.dir, "before")
-        self.after = os.path.join(self.dir, "after")
-        self.child = pexpect.spawn(
-            sys.executable, ["-c", STARTER, binary, self.before, self.after, blocking],
-            env=env or environment(term), encoding="utf-8",
-            codec_errors="replace", timeout=TIMEOUT,
-            dimensions=(40, 100))
-
-    def finish(self, status):
-        """Checks how the game ended; returns its last output."""
-        self.child.expect_exact(f"status={status}")
-        last = self.child.before
-        self.child.expect(pexpect.EOF)
-        self.child.close()
-        with open(self.before) as b, open(self.after) as a:
-            assert b.read() == a.read(), "terminal settings changed"
-        return last
-
-
-def win_opening(child, pause_keys, check_wait=False):
-    """Four punches win the opening battle; every pause gets the next of
-    |pause_keys|, none of which may reach the battle menu."""
-    child.expect_exact("Сторвен готовится к бою.")
-    child.expect_exact(PAUSE)
-    if check_wait:
-        assert quiet(child), "the pause must wait"
-    child.send(pause_keys.pop(0))
-    child.expect_exact(MENU_END)
-    seen = ""
-    for _ in range(4):
-        child.send("а\r")
-        while True:
-            i = child.expect_exact([PAUSE, MENU_END, PROMPT])
-            seen += child.before
-            if i != 0:
-                break
-            child.send(pause_keys.pop(0))
-        if i == 2:
-            break
-    assert i == 2, "the opening battle did not end at the prompt"
-    assert REFUSED not in seen, "a pause key reached the game"
-    assert "Ты забрал с тела Зомби-сокамерника: заточка" in seen
 
 
 def test_pauses_and_prompt(binary):
@@ -250,10 +162,7 @@ def test_terminate_and_hang_up(binary):
     for sig in (signal.SIGTERM, signal.SIGHUP):
         game = Game(binary)
         game.child.expect_exact(PAUSE)
-        # The starter's one child: other tests may run the same binary now.
-        pid = int(subprocess.check_output(
-            ["pgrep", "-P", str(game.child.pid)]).split()[0])
-        os.kill(pid, sig)
+        game.signal(sig)  # its own game: other tests may run the same binary now
         game.finish(128 + sig)
 
 
@@ -264,9 +173,7 @@ class Shell:
 
     def __init__(self, program):
         arguments = ["--norc", "--noprofile", "-i"] if program == "bash" else ["-i"]
-        self.child = pexpect.spawn(
-            program, arguments, env=dict(ENV, PS1="$ "),
-            encoding="utf-8", timeout=TIMEOUT, dimensions=(40, 100))
+        self.child = spawn(program, arguments, dict(ENV, PS1="$ "))
         self.child.expect_exact("$ ")
         self.before = self.stty()
 
@@ -384,20 +291,26 @@ def test_fallback_locales(binary, editor):
         game.finish(0)
 
 
-def main(binary, editor):
-    binary = os.path.abspath(binary)
-    for name, test in list(globals().items()):
-        if not name.startswith("test_"):
-            continue
+def arguments(args):
+    if len(args) not in (1, 2):
+        raise ValueError("the game and, optionally, its line editor")
+    return os.path.abspath(args[0]), args[1] if len(args) > 1 else "readline"
+
+
+def scenario(test):
+    def run(context):
+        binary, editor = context
         if editor == "none" and getattr(test, "needs_editor", False):
-            print("skip", name, "(built without a line editor)")
-            continue
-        if "editor" in inspect.signature(test).parameters:
+            raise scenarios.Skip("built without a line editor")
+        if "editor" in test.__code__.co_varnames[:test.__code__.co_argcount]:
             test(binary, editor)
         else:
             test(binary)
-        print("ok  ", name)
+    return run
 
+
+SCENARIOS = [(name[len("test_"):], scenario(test)) for name, test in list(globals().items())
+             if name.startswith("test_")]
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else "readline")
+    sys.exit(scenarios.main(SCENARIOS, arguments, __doc__))

@@ -1,9 +1,10 @@
 'use strict';
 // Size and speed of the browser edition, reported, never judged by a test:
 //   node web/bench.js [RUNS]
-// the game's .wasm and .js gzipped; navigation to the first screen drawn in
-// headless Chromium; a 200-line session typed through the page's input path
-// against the same lines fed to the module alone in node.
+// the game's .wasm and .js gzipped, and the page's own script and HTML;
+// navigation to the first screen drawn in headless Chromium; a 200-line
+// session typed through the page's input path against the same lines fed to
+// the module alone in node.
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
@@ -29,6 +30,12 @@ function sizes() {
     return `${name} ${kb(bytes.length)} KB (${kb(gz)} KB gzipped)`;
   });
   console.log(`size:          ${parts.join(' + ')} = ${kb(total)} KB gzipped (at most 64)`);
+  // The page's own: its script and its HTML with the styles.
+  const own = ['page.js', 'index.html'].map((name) => {
+    const bytes = fs.readFileSync(path.join(SITE, name));
+    return `${name} ${kb(bytes.length)} KB (${kb(zlib.gzipSync(bytes, {level: 9}).length)} KB gzipped)`;
+  });
+  console.log(`the page:      ${own.join(', ')}`);
 }
 
 // The module alone: the same lines, one a read as the page hands them over,

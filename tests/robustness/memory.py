@@ -28,11 +28,7 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.dont_write_bytecode = True   # keep the source tree clean
-
-import run  # noqa: E402
+from pobeg_testing.walks import OPENING_WIN, u
 
 LINES = [("посмотри ключ\n", "Здесь этого нет.\n"),
          ("иди назад\n", "Дальше некуда идти.\n"),
@@ -87,7 +83,7 @@ def peak_kib(workdir, program, stdin, stdout):
 
 
 def session(binary, count, workdir):
-    script = run.OPENING_WIN + "".join(LINES[i % len(LINES)][0] for i in range(count))
+    script = OPENING_WIN + "".join(LINES[i % len(LINES)][0] for i in range(count))
     path = os.path.join(workdir, "in-%d" % count)
     with open(path, "wb") as f:
         f.write(script.encode("utf-8"))
@@ -109,7 +105,7 @@ def session(binary, count, workdir):
 def long_line(binary, workdir):
     path = os.path.join(workdir, "in-line")
     with open(path, "wb") as f:
-        f.write(run.u(run.OPENING_WIN) + b"x" * LONG_LINE + run.u("иди назад\n"))
+        f.write(u(OPENING_WIN) + b"x" * LONG_LINE + u("иди назад\n"))
     with open(path, "rb") as stdin:
         status, kib = peak_kib(workdir, binary, stdin, subprocess.DEVNULL)
     return kib, [] if status == 0 else ["exit status %d" % status]

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Broken standard streams: the game never spins and ends cleanly.
 
-Usage: python3 streams_test.py PATH_TO_POBEG
+Usage: python3 streams_test.py [--list | --scenario NAME] PATH_TO_POBEG
 
   * Standard output a pipe whose reader has gone, with endless input (as in
     yes 'иди назад' | pobeg | head -c 100): the game ends within a few
@@ -40,12 +40,10 @@ import termios
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.dont_write_bytecode = True   # keep the source tree clean
+from pobeg_testing import model, scenarios, walks
+from pobeg_testing.pipes import diff_report, executable
 
-import model  # noqa: E402
-import run  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 TIMEOUT = 5
 ENV = dict(os.environ, LC_ALL="C.UTF-8")
@@ -123,7 +121,7 @@ def closed_reader(read_first, ignore_sigpipe, nonblocking=False):
 
 def input_file():
     """A game that stays alive to its end: more than one read of the game."""
-    data = run.u(run.OPENING_WIN + "посмотри ключ\nиди назад\n" * 5000)
+    data = walks.u(walks.OPENING_WIN + "посмотри ключ\nиди назад\n" * 5000)
     f = tempfile.TemporaryFile()
     f.write(data)
     f.seek(0)
@@ -164,7 +162,7 @@ def expect_model(data, game):
     problems = [] if game.returncode == 0 else ["exit status %d" % game.returncode]
     if out != expected:
         problems.append("output differs from the model's for %d input bytes\n%s"
-                        % (len(data), run.diff_report(expected, out)))
+                        % (len(data), diff_report(expected, out)))
     return problems + stderr_problems(err)
 
 
@@ -192,7 +190,7 @@ def split_at_buffer_end(tail, at_prompt):
     cut by the end of the game's first read. At the prompt the tail is the
     direction of a walk; in the opening battle it is a key (the two bytes of
     ж keep the count of characters before it even)."""
-    head = run.u(run.OPENING_WIN + "иди " if at_prompt else "ж\n")
+    head = walks.u(walks.OPENING_WIN + "иди " if at_prompt else "ж\n")
     data = head + b"x" * (READ_BUFFER - 1 - len(head)) + tail
     f = tempfile.TemporaryFile()
     f.write(data)
@@ -205,8 +203,8 @@ def split_at_buffer_end(tail, at_prompt):
 
 def split_between_writes():
     """A pipe that gets its input one byte at a time."""
-    data = (run.u("в\n1\n\n" + run.OPENING_WIN + "посмотри ключ\nидти назад\n")
-            + b"\xe2\x82\n\xf0\x9f\x98\x80\n\xed\xa0\x80\n" + run.u("иди вперёд\n"))
+    data = (walks.u("в\n1\n\n" + walks.OPENING_WIN + "посмотри ключ\nидти назад\n")
+            + b"\xe2\x82\n\xf0\x9f\x98\x80\n\xed\xa0\x80\n" + walks.u("иди вперёд\n"))
     game = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, env=ENV)
 
@@ -242,7 +240,7 @@ def split_between_writes():
     game.stderr.close()
     expected, _ = model.play(data)
     if out != expected:
-        problems.append("output differs from the model's\n" + run.diff_report(expected, out))
+        problems.append("output differs from the model's\n" + diff_report(expected, out))
     if game.returncode != 0:
         problems.append("exit status %s" % game.returncode)
     return problems
@@ -271,24 +269,24 @@ Setup = collections.namedtuple(
     "Setup", "name data stdin nonblocking ignored feed idle signals signal_at end",
     defaults=("pipe", (), (), "lines", 0, (), 0, "close"))
 PAUSE_BYTES = model.PAUSE_PROMPT.encode("utf-8")
-LONG_GAME = run.OPENING_WIN + "посмотри ключ\nиди назад\n" * 5000
-GUARD_MET = run.OPENING_WIN + "иди вперед\n"   # ends in the guard's pause
+LONG_GAME = walks.OPENING_WIN + "посмотри ключ\nиди назад\n" * 5000
+GUARD_MET = walks.OPENING_WIN + "иди вперед\n"   # ends in the guard's pause
 SPIN_CPU = 1.0   # seconds of CPU that only a game that spins would use
 
 SETUPS = [
-    Setup("pipes_driven_line_by_line", run.FULL_WALK),
-    Setup("nonblocking_input_pipe_late_data", GUARD_MET + run.PUNCH * 3,
+    Setup("pipes_driven_line_by_line", walks.FULL_WALK),
+    Setup("nonblocking_input_pipe_late_data", GUARD_MET + walks.PUNCH * 3,
           nonblocking=("in",), idle=2),
-    Setup("nonblocking_input_terminal_late_data", GUARD_MET + run.PUNCH * 3,
+    Setup("nonblocking_input_terminal_late_data", GUARD_MET + walks.PUNCH * 3,
           stdin="terminal", nonblocking=("in",), idle=2),
     Setup("nonblocking_output_slow_reader", LONG_GAME, nonblocking=("out",),
           feed="at once", idle=2),
     Setup("nonblocking_both_terminal", GUARD_MET, stdin="terminal",
           nonblocking=("in", "out"), idle=2),
-    Setup("ignored_sigint_sighup_pipes", GUARD_MET + run.PUNCH * 3,
+    Setup("ignored_sigint_sighup_pipes", GUARD_MET + walks.PUNCH * 3,
           ignored=(signal.SIGINT, signal.SIGHUP),
           signals=(signal.SIGINT, signal.SIGHUP), signal_at=4),
-    Setup("ignored_sigint_sighup_terminal", GUARD_MET + run.PUNCH * 3,
+    Setup("ignored_sigint_sighup_terminal", GUARD_MET + walks.PUNCH * 3,
           stdin="terminal", ignored=(signal.SIGINT, signal.SIGHUP),
           signals=("ctrl-c", signal.SIGINT, signal.SIGHUP), signal_at=4),
     Setup("terminal_hangup_during_a_pause_sighup_ignored", GUARD_MET,
@@ -433,7 +431,7 @@ class Driven:
 def answer_to(lines):
     """What the game has written when it waits for the line after |lines|:
     all the model writes for them but the line feed of the end of input."""
-    data = run.u("".join(lines))
+    data = walks.u("".join(lines))
     out, _ = model.play(data)
     if out == model.play(data + b"\x01\n")[0]:
         return out   # the game has ended by itself
@@ -443,13 +441,9 @@ def answer_to(lines):
 def stream_setup(setup):
     problems = []
     game = Driven(setup)
-    expected, status_wanted = model.play(run.u(setup.data))
+    expected, status_wanted = model.play(walks.u(setup.data))
     try:
         problems += drive(game, setup)
-        if game.master is not None and setup.stdin == "terminal" and game.alive():
-            # The game leads its session; Ctrl-C must have reached it.
-            if os.tcgetpgrp(game.master) != game.game.pid:
-                problems.append("the game is not in the terminal's foreground: the test is broken")
         finished = game.finish()
     finally:
         game.close()
@@ -463,7 +457,7 @@ def stream_setup(setup):
         problems.append("used %.2f s of CPU: it spins while it waits" % cpu)
     if game.out != expected:
         problems.append("output differs from the model's\n"
-                        + run.diff_report(expected, game.out))
+                        + diff_report(expected, game.out))
     return problems
 
 
@@ -471,7 +465,7 @@ def drive(game, setup):
     """Feeds the set-up's input; the problems seen on the way."""
     lines = setup.data.splitlines(keepends=True)
     if setup.feed == "at once":
-        writer = threading.Thread(target=lambda: (game.send(run.u(setup.data)),
+        writer = threading.Thread(target=lambda: (game.send(walks.u(setup.data)),
                                                   game.end_input()))
         writer.start()
         time.sleep(setup.idle)
@@ -485,9 +479,13 @@ def drive(game, setup):
         if not game.pump(lambda out: len(out) >= len(wanted)):
             return ["waits for line %d with %d of the %d bytes of its answer out"
                     % (k + 1, len(game.out), len(wanted))
-                    + ("\n" + run.diff_report(wanted, game.out) if game.out != wanted[:len(game.out)] else "")]
+                    + ("\n" + diff_report(wanted, game.out) if game.out != wanted[:len(game.out)] else "")]
         if game.out != wanted:
             return []   # the whole transcript tells what differs
+        if k == 0 and setup.stdin == "terminal" and os.tcgetpgrp(game.master) != game.game.pid:
+            # Asked while the game waits for its first line, so it cannot
+            # have ended: it leads its session, and a Ctrl-C reaches it.
+            return ["the game is not in the terminal's foreground: the test is broken"]
         if k == 0 and setup.idle:
             time.sleep(setup.idle)
             if not game.alive():
@@ -507,7 +505,7 @@ def drive(game, setup):
             if problems:
                 return problems
         if line is not None:
-            game.send(run.u(line))
+            game.send(walks.u(line))
     if setup.end == "close":
         game.end_input()
     elif setup.end == "hangup at a pause":
@@ -535,45 +533,33 @@ CASES = [
     ("input_closed", lambda: unreadable_input("closed")),
     ("input_open_for_writing_only", lambda: unreadable_input("write-only")),
     ("direction_word_split_at_the_buffer_end",
-     lambda: split_at_buffer_end(run.u("назад\n"), True)),
+     lambda: split_at_buffer_end(walks.u("назад\n"), True)),
     # The first byte read was the lead byte of а: a split character must
     # keep its own lead byte, not take what the buffer began with.
     ("direction_word_led_by_another_byte_split_at_the_buffer_end",
-     lambda: split_at_buffer_end(run.u("юг\n"), True)),
+     lambda: split_at_buffer_end(walks.u("юг\n"), True)),
     ("battle_key_split_at_the_buffer_end",
-     lambda: split_at_buffer_end(run.u("б\n"), False)),
+     lambda: split_at_buffer_end(walks.u("б\n"), False)),
     ("four_byte_character_split_at_the_buffer_end",
      lambda: split_at_buffer_end(b"\xf0\x9f\x98\x80\n", False)),
     ("cut_sequence_at_the_buffer_end",
-     lambda: split_at_buffer_end(b"\xe2\x82" + run.u("б\n"), False)),
+     lambda: split_at_buffer_end(b"\xe2\x82" + walks.u("б\n"), False)),
     ("bad_sequence_across_the_buffer_end",
      lambda: split_at_buffer_end(b"\xed\xa0\x80\n", False)),
     ("characters_split_between_writes", split_between_writes),
 ] + [(setup.name, lambda setup=setup: stream_setup(setup)) for setup in SETUPS]
 
 
-def main(argv):
-    global BINARY
-    if len(argv) != 2:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    BINARY = os.path.abspath(argv[1])
-    if not os.access(BINARY, os.X_OK):
-        print("not an executable: %s" % BINARY, file=sys.stderr)
-        return 2
-    failures = 0
-    for name, test in CASES:
-        problems = test()
-        if problems:
-            failures += 1
-            print("FAIL %s" % name)
-            for p in problems:
-                print("  " + p)
-        else:
-            print("ok   %s" % name)
-    print("%d passed, %d failed" % (len(CASES) - failures, failures))
-    return 1 if failures else 0
+def scenario(test):
+    def run(binary):
+        global BINARY
+        BINARY = binary
+        return test()
+    return run
 
+
+SCENARIOS = [(name, scenario(test)) for name, test in CASES]
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(scenarios.main(
+        SCENARIOS, lambda args: executable(scenarios.exactly(1, args)[0]), __doc__))

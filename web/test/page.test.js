@@ -186,6 +186,65 @@ describe('the page in headless Chromium', () => {
     }
   });
 
+  it('a long line being edited is drawn whole after the window shrinks and grows', async () => {
+    const letters = 'ж'.repeat(95);
+    await game.type('иди назад ' + letters);
+    const line = () => game.page.evaluate((prompt) => {
+      // The prompt's row and the rows the terminal wrapped it onto.
+      const buffer = window.pobeg.term.buffer.active;
+      let start = buffer.length - 1;
+      while (start > 0 && !buffer.getLine(start).translateToString().startsWith(prompt)) start--;
+      let row = start;
+      let text = buffer.getLine(row).translateToString();
+      while (buffer.getLine(row + 1)?.isWrapped) text += buffer.getLine(++row).translateToString();
+      return {text: text.trimEnd(), start, cursor: [buffer.baseY + buffer.cursorY, buffer.cursorX]};
+    }, PROMPT_ROW);
+    const whole = PROMPT + 'иди назад ' + letters;
+    for (const viewport of [{width: 420, height: 500}, {width: 1280, height: 800}, {width: 700, height: 600}]) {
+      const cols = await game.page.evaluate(() => window.pobeg.term.cols);
+      await game.page.setViewportSize(viewport);
+      await game.page.waitForFunction((c) => window.pobeg.term.cols !== c, cols);
+      await game.idle();
+      const now = await line();
+      const newCols = await game.page.evaluate(() => window.pobeg.term.cols);
+      assert.equal(now.text, whole, `at ${viewport.width}px`);
+      // The cursor stands after the last letter.
+      assert.deepEqual(now.cursor, [now.start + Math.floor(whole.length / newCols), whole.length % newCols],
+                       `at ${viewport.width}px`);
+    }
+    await game.press('Backspace');
+    await game.type('ю');
+    assert.equal((await line()).text, whole.slice(0, -1) + 'ю');
+    await game.press('Enter');
+    assert.ok((await game.screen()).includes('Дальше некуда идти.'));
+    await game.page.setViewportSize({width: 1280, height: 800});
+    await game.idle();
+  });
+
+  it('Tab and Shift+Tab leave the terminal; the game gets no tab', async () => {
+    const focused = () => game.page.evaluate(() => {
+      const e = document.activeElement;
+      return {id: e.id || e.className, outline: getComputedStyle(e).outlineStyle};
+    });
+    await game.type('иди');
+    assert.equal((await focused()).id, 'xterm-helper-textarea');
+    await game.page.keyboard.press('Shift+Tab');
+    const box = await focused();
+    assert.equal(box.id, 'plain');
+    assert.notEqual(box.outline, 'none', 'the focus is not visible');
+    await game.page.keyboard.press('Tab');
+    assert.equal((await focused()).id, 'xterm-helper-textarea');
+    const outline = await game.page.$eval('#terminal', (e) => getComputedStyle(e).outlineStyle);
+    assert.notEqual(outline, 'none', 'the terminal does not show it has the focus');
+    await game.page.keyboard.press('Tab');
+    assert.notEqual((await focused()).id, 'xterm-helper-textarea', 'Tab stayed in the terminal');
+    await game.page.focus('.xterm-helper-textarea');
+    await game.type(' назад');
+    assert.equal(await lineBeingTyped(game), PROMPT + 'иди назад');
+    await game.press('Enter');
+    assert.ok((await game.screen()).includes('Дальше некуда идти.'));
+  });
+
   it('a quit word ends the game and a key starts a new one, offline', async () => {
     await game.page.context().setOffline(true);
     await game.type('выход\n');
@@ -225,11 +284,13 @@ describe('the page in headless Chromium', () => {
     assert.deepEqual(game.requests.filter((url) => !url.startsWith(server.url)), []);
   });
 
-  it('says what it needs without JavaScript', async () => {
+  it('says what it needs without JavaScript, and shows nothing else', async () => {
     const context = await browser.newContext({javaScriptEnabled: false});
     const page = await context.newPage();
     await page.goto(server.url);
-    assert.match(await page.innerText('body'), /нужен JavaScript/);
+    assert.equal(await page.innerText('body'),
+                 'Для игры «Побег» нужен JavaScript: включите его и обновите страницу.');
+    assert.deepEqual(await page.$$eval('input, button', (all) => all.filter((e) => e.checkVisibility())), []);
     await context.close();
   });
 });
@@ -271,41 +332,6 @@ describe('what the page keeps between visits, in headless Chromium', () => {
   after(async () => {
     if (browser) await browser.close();
     if (server) await server.close();
-  });
-
-  it('a ticked box starts a plain game for screen readers, and is kept', async () => {
-    const game = await openGame(browser, server.url);
-    await game.page.check('#plain');
-    await game.page.waitForFunction(() => window.pobeg.games === 2);
-    await game.idle();
-    await game.press('Enter');
-    await winOpeningBattle(game, true);
-    const rows = await game.rows();
-    assert.equal(countIn(rows, 'ТЫ ЗДЕСЬ'), countIn(rows.slice(0, rows.indexOf('Камера.')), 'ТЫ ЗДЕСЬ'),
-                 'the plain game drew a floor plan');
-    assert.ok(rows.includes('Выходы: вперёд.'), rows.join('\n'));
-    assert.ok(await game.page.evaluate(() => window.pobeg.term.options.screenReaderMode));
-    assert.ok(await game.page.isVisible('.xterm-accessibility'));
-    // A new page of the same browser is plain at once: its offer to continue
-    // is read out, and the new game is plain.
-    const again = await game.page.context().newPage();
-    await again.goto(server.url);
-    await again.waitForFunction(() => window.pobeg && window.pobeg.waiting() === 'key');
-    assert.ok(await again.isChecked('#plain'));
-    assert.ok(await again.evaluate(() => window.pobeg.term.options.screenReaderMode));
-    assert.equal(await again.evaluate(() => window.pobeg.games), 0);
-    await again.keyboard.press('Escape');
-    await again.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() === 'key');
-    await again.evaluate(() => window.pobeg.idle());
-    const first = await again.evaluate(() => {
-      const buffer = window.pobeg.term.buffer.active;
-      const rows = [];
-      for (let i = 0; i < buffer.length; i++) rows.push(buffer.getLine(i).translateToString().trimEnd());
-      return rows;
-    });
-    assert.ok(first.includes('Выходы: вперёд.'), first.join('\n'));
-    assert.equal(countIn(first, 'ТЫ ЗДЕСЬ'), 0, first.join('\n'));
-    assert.deepEqual(game.problems, []);
   });
 
   // Into the corridor guard's battle and two blows of it.

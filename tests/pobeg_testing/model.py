@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Executable model of pobeg, the oracle of the end-to-end tests.
 
 play(input_bytes) returns the exact bytes the game writes to a piped stdout
@@ -14,8 +13,9 @@ Pipe-mode console rules:
   * any read that meets the end of input with nothing read writes "\\n" and
     exits with status 0.
 
-Run `python3 model.py --selfcheck` to check the model against the numbers the
-game's design fixes (random sequence, first blows, picture geometry ...).
+Run `python3 -m pobeg_testing.model --selfcheck` (tests/ on PYTHONPATH) to
+check the model against the numbers the game's design fixes (random
+sequence, first blows, picture geometry ...).
 """
 
 import sys
@@ -1029,4 +1029,4 @@ if __name__ == "__main__":
         sys.stdout.buffer.write(data)
         sys.exit(status)
     else:
-        sys.exit("usage: model.py [--selfcheck] < input")
+        sys.exit("usage: python3 -m pobeg_testing.model [--selfcheck] < input")
