@@ -10,13 +10,12 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 import pexpect
 
 from pobeg_testing import scenarios
-from pobeg_testing.terminal import (ENV, MENU_END, PAUSE, PROMPT, Game,
-                                    quiet, spawn, win_opening)
+from pobeg_testing.terminal import (ENV, MENU_END, PAUSE, PROMPT, Game, Terminal,
+                                    quiet, win_opening)
 
 NOTHING_HERE = "Здесь этого нет."
 GUARD = "Тебя замечает обходящий коридор охранник."
@@ -177,8 +176,10 @@ class Shell:
         arguments = ["--norc", "--noprofile", "-i"] if program == "bash" else ["-i"]
         # Its games keep their state apart from other tests' games.
         self.state = tempfile.mkdtemp(prefix="pobeg-shell-")
-        self.child = spawn(program, arguments,
-                           dict(ENV, PS1="$ ", XDG_STATE_HOME=self.state))
+        self.terminal = Terminal([program, *arguments],
+                                 dict(ENV, PS1="$ ", XDG_STATE_HOME=self.state))
+        # Keys go to the job in the terminal's foreground: the game or the shell.
+        self.child = self.terminal.screen(lambda: os.tcgetpgrp(self.terminal.master))
         self.child.expect_exact("$ ")
         self.before = self.stty()
 
@@ -203,6 +204,7 @@ class Shell:
     def close(self):
         self.child.sendline("exit")
         self.child.expect(pexpect.EOF)
+        self.terminal.close()
         shutil.rmtree(self.state, ignore_errors=True)
 
 
@@ -264,7 +266,7 @@ def test_suspend_and_continue(binary, editor):
             shell.resume(binary)
             child.expect_exact(CLEAR)
             i = child.expect_exact([drawn, CLEAR, pexpect.TIMEOUT], timeout=3)
-            if i != 0 or not quiet(child, 0.6):
+            if i != 0 or not quiet(child):
                 problems.append("%s, %s: not drawn again as it stood: %r"
                                 % (program, where, child.before[-300:]))
             child.send(key)
@@ -352,8 +354,8 @@ signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write fails instead
 resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
 os.execv(%r, [%r])
 """
-STOPPED = (r"pobeg: журнал игры \"[^\r\n]*journal\.txt\" больше не пишется, "
-           r"игра идёт без него\r\n")
+STOPPED = (r"pobeg: журнал игры [^\r\n]*journal\.txt\" больше не пишется "
+           r"\([^\r\n]*\), игра идёт без него\r\n")
 
 
 def test_a_journal_that_stops_is_said_where_it_is_seen(binary):
