@@ -59,7 +59,7 @@ WRONG = ["Ты проиграл", "Не могу понять команду", "
 
 # bench/measure.c runs a program with its input and output redirected and
 # prints what wait4 tells of each run (the memory test uses it too).
-MEASURE_C = Path(__file__).resolve().parent / "measure.c"
+MEASURE_C = (Path(__file__).resolve().parent / "measure.c").read_text()
 
 # Copies a file to standard output with one write() per line.
 LINES_C = r"""
@@ -219,7 +219,7 @@ def main():
         measure = work / "measure"
         lines_floor = work / "write-per-line"
         empty = work / "empty"
-        Compile("cc", "measure.c", MEASURE_C.read_text(), measure)
+        Compile("cc", "measure.c", MEASURE_C, measure)
         Compile("cc", "write-per-line.c", LINES_C, lines_floor)
         Compile("c++", "empty.cc", EMPTY_CC, empty)
         # Where the linker drops unused libraries, the empty program never
