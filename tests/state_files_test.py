@@ -26,11 +26,14 @@ from pobeg_testing import scenarios
 from pobeg_testing.scenarios import Skip
 from pobeg_testing.state import state_env, work_folder
 from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT
+from pobeg_testing.walks import FULL_WALK
 
 TIMEOUT = 15
 OPENING = "а\n" * 4
-CURRENT = OPENING + "иди вперёд\n" + "а\n" * 2      # the current game
-PREVIOUS = OPENING + "иди вперёд\nв\n1\n\n"         # the previous one
+# Two games, each taken up at a prompt after a room's view (the screen shows
+# one prompt, where the player goes on): the current one, and the previous.
+CURRENT = FULL_WALK[:FULL_WALK.index("иди на юг\n")]
+PREVIOUS = OPENING + "осмотрись\n"
 LETTER = b"the player's own letter\n"
 NOT_KEPT = "pobeg: журнал игры не пишется ("
 KEPT_NO_MORE = "больше не пишется"
@@ -529,8 +532,9 @@ def test_two_games_in_one_folder(_):
         if place.text("previous-journal.txt") != CURRENT:
             problems.append("the game before is gone")
         # Once the first has ended, the folder is free again.
-        shown, status = play(place, ("--continue",), lines=("а",))
-        if place.text("journal.txt") != "а\nа\nа\n" or messages(shown)[:-1]:
+        shown, status = play(place, ("--continue",), lines=())
+        if place.text("journal.txt") != "а\nа\n" or messages(shown)[:-1] \
+                or status != 129:
             problems.append("after: %r, %r" % (place.text("journal.txt"),
                                                messages(shown)))
     return problems
@@ -556,12 +560,12 @@ FAULT_BASES = {
     },
     # A game that ended by a quit word continued before it.
     "quit_game_continued": {
-        "files": {"journal.txt": OPENING + "выход\n",
+        "files": {"journal.txt": CURRENT + "выход\n",
                   "previous-journal.txt": PREVIOUS},
-        "args": ("--continue",), "lines": ("иди вперёд",),
-        "done": {"journal.txt": OPENING + "иди вперёд\n",
+        "args": ("--continue",), "lines": ("а",),
+        "done": {"journal.txt": CURRENT + "а\n",
                  "previous-journal.txt": PREVIOUS},
-        "line_lost": {"journal.txt": OPENING,
+        "line_lost": {"journal.txt": CURRENT,
                       "previous-journal.txt": PREVIOUS},
     },
 }

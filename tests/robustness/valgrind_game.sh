@@ -23,7 +23,7 @@ trap 'rm -rf "$work"' EXIT
 PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/tests" python3 - "$work" <<'EOF'
 import sys
 from pobeg_testing.walks import FULL_WALK
-half = FULL_WALK.index("иди налево\n")
+half = FULL_WALK.index("иди на юг\n")  # after a room of no battle
 for name, text in (("full-walk", FULL_WALK), ("first-half", FULL_WALK[:half]),
                    ("second-half", FULL_WALK[half:])):
     with open(sys.argv[1] + "/" + name, "wb") as f:
