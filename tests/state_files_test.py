@@ -129,9 +129,10 @@ def play(place, args=(), lines=("а",), env=None, command=None):
 
 
 def messages(shown):
-    """The lines the game said on its error stream."""
-    return [line for line in shown.replace("\r", "").split("\n")
-            if line.startswith("pobeg: ")]
+    """The lines the game said on its error stream, each once (one that a
+    screen clear wiped the game says again)."""
+    return list(dict.fromkeys(line for line in shown.replace("\r", "").split("\n")
+                              if line.startswith("pobeg: ")))
 
 
 # What a case must show.
