@@ -67,7 +67,8 @@
   try {
     kept = localStorage.getItem('pobeg-plain');
   } catch {}  // storage may be off
-  plain.checked = kept ? kept === 'yes' : matchMedia('(max-width: 599px)').matches;
+  plain.checked = kept === 'yes' || kept === 'no' ? kept === 'yes'
+                                                   : matchMedia('(max-width: 599px)').matches;
   plain.addEventListener('change', () => {
     try {
       localStorage.setItem('pobeg-plain', plain.checked ? 'yes' : 'no');
@@ -232,12 +233,15 @@
     if (want && want.kind !== 'key') command.value = '';
     plainLine(line);
   });
-  command.addEventListener('input', (e) => {
+  // What an input method composes is there once it is committed.
+  function keyTyped(e) {
     if (!want || want.kind !== 'key' || e.isComposing || command.value === '') return;
     const [key, ...rest] = command.value;
     command.value = rest.join('');
     finish(key);
-  });
+  }
+  command.addEventListener('input', keyTyped);
+  command.addEventListener('compositionend', keyTyped);
   // A key button sends its key to a pause, and its key and Enter to the
   // battle menu and the weapon menu, which read whole lines.
   $('keys').addEventListener('click', (e) => {
