@@ -249,7 +249,7 @@ def test_journal_at_a_terminal(binary, work):
     with open(journal, encoding="utf-8") as f:
         kept = f.read()
     assert kept == typed + "иди налево\n"
-    assert os.listdir(folder) == ["journal.txt"]
+    assert sorted(os.listdir(folder)) == ["journal.txt", "lock"]
 
     # A new game puts the old one aside, one level deep ...
     game = start_at_terminal(binary, state)

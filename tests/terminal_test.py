@@ -5,9 +5,11 @@ Usage: python3 terminal_test.py [--list | --scenario NAME] PATH_TO_POBEG [EDITOR
 import io
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 import pexpect
@@ -173,7 +175,10 @@ class Shell:
 
     def __init__(self, program):
         arguments = ["--norc", "--noprofile", "-i"] if program == "bash" else ["-i"]
-        self.child = spawn(program, arguments, dict(ENV, PS1="$ "))
+        # Its games keep their state apart from other tests' games.
+        self.state = tempfile.mkdtemp(prefix="pobeg-shell-")
+        self.child = spawn(program, arguments,
+                           dict(ENV, PS1="$ ", XDG_STATE_HOME=self.state))
         self.child.expect_exact("$ ")
         self.before = self.stty()
 
@@ -198,6 +203,7 @@ class Shell:
     def close(self):
         self.child.sendline("exit")
         self.child.expect(pexpect.EOF)
+        shutil.rmtree(self.state, ignore_errors=True)
 
 
 SHELLS = ("bash", "dash")

@@ -19,6 +19,7 @@ so a case that no longer does what its name says fails loudly instead of
 quietly testing something else.
 """
 
+import re
 import sys
 
 from pobeg_testing import model, scenarios
@@ -106,7 +107,7 @@ CASES = [
     },
     {
         "name": "crlf_line_ends",
-        "input": u("в\r\n0\r\n\r\n"      # fists again, confirmed
+        "input": u("в\r\n0\r\n"          # fists again
                    "\r\r\n"             # a lone CR is a key of its own
                    + "а\r\n" * 4 +
                    "\r\n"               # empty line
@@ -120,12 +121,12 @@ CASES = [
     },
     {
         "name": "weapon_menu_answers_not_numbers",
-        "input": u("в\nx 2\n\n"            # not a number: the whole line goes
-                   "в\n-\n\n"              # a sign without digits
-                   "в\n99999999999\n\n"    # does not fit in 32 bits
-                   "в\n-1\n\n"             # a number, out of range
-                   "в\n5ба\n\n"            # the rest of the number's line, then the go-ahead
-                   "в\n +0\n\n"),          # blanks and a plus sign
+        "input": u("в\nx 2\n"              # not a number: the whole line goes
+                   "в\n-\n"                # a sign without digits
+                   "в\n99999999999\n"      # does not fit in 32 bits
+                   "в\n-1\n"               # a number, out of range
+                   "в\n5ба\n"              # the rest of the number's line goes too
+                   "в\n +0\n"),            # blanks and a plus sign
         "facts": [("Такого вооружения у тебя нет.\n", 4), ("Этот слот пока пуст.\n", 1),
                   ("Такой команды нет.\n", 0), ("Теперь ты вооружён: кулаки\n", 1),
                   ("единиц урона", 0), ("пытается", 0)],
@@ -133,18 +134,23 @@ CASES = [
     },
     {
         # Every battle key and weapon answer is read with the rest of its
-        # line; the line after the weapon menu only lets the battle go on.
+        # line; the line after the weapon menu is the next key. Each answer
+        # that is no blow waits for a key before the next pass clears it.
         "name": "battle_reads_whole_lines",
         "input": u("аа\n"           # a punch; the second а goes with its line
                    " б\n"           # a blank is no key; the kick goes with it
                    "\n"             # Enter alone: refused, nothing more dropped
                    "в\n0  \n"       # fists again; the blanks go with the number
-                   "а\n"            # only the go-ahead after the menu
-                   "в\n1 x\n\n"     # an empty slot, then the go-ahead
+                   "а\n"            # a punch
+                   "в\n1 x\n"       # an empty slot
+                   "\n"             # Enter, as the game once asked for: refused
                    "б\n"),          # a kick
-        "facts": [("Такой команды нет.\n", 2), ("Теперь ты вооружён: кулаки\n", 1),
-                  ("Этот слот пока пуст.\n", 1), ("Сторвен бьёт Зомби-сокамерника", 2),
-                  ("Зомби-сокамерника ногой", 1)],
+        "facts": [("Такой команды нет.\n", 3), ("Теперь ты вооружён: кулаки\n", 1),
+                  ("Этот слот пока пуст.\n", 1), ("Сторвен бьёт Зомби-сокамерника", 3),
+                  ("Зомби-сокамерника ногой", 1),
+                  ("Такой команды нет.\n" + model.PAUSE_PROMPT + "\n\f", 3),
+                  ("Этот слот пока пуст.\n" + model.PAUSE_PROMPT + "\n\f", 1),
+                  ("Теперь ты вооружён: кулаки\n" + model.PAUSE_PROMPT + "\n\f", 1)],
         "ends_with": "в) Сменить оружие.\n\n",
     },
     {
@@ -159,26 +165,36 @@ CASES = [
 
 # The program's own arguments. Each case: the arguments, the exit status,
 # and standard error whole; a refused argument is named in the console's
-# characters (a byte that is none shows as U+FFFD). None of these starts the
-# game, so standard output holds only what the case says (and never reads
-# the input, which would quit at once if it did).
+# characters (a byte that is none shows as U+FFFD). --help (-h) and
+# --version are answered wherever they stand, the first one asked, and do
+# not start the game; nor does a refusal. Arguments that start the game
+# play it on "выход" (a battle key: the weapon menu, then the end of input).
+TWICE = "pobeg: %s указан дважды (справка: pobeg --help)\n"
 ARGUMENT_CASES = [
     (["--help"], 0, ""),
+    (["-h"], 0, ""),
     (["--version"], 0, ""),
-    (["-h"], 2, REFUSED_ARGUMENT % "-h"),
-    (["--help", "x"], 2, REFUSED_ARGUMENT % "x"),
+    (["--help", "x"], 0, ""),
+    (["--plain", "--help"], 0, ""),
+    (["--version", "--continue"], 0, ""),
+    (["игра", "--version", "-h"], 0, ""),
+    (["--transcript", "a", "--transcript", "b", "-h", "--version"], 0, ""),
     (["--versions"], 2, REFUSED_ARGUMENT % "--versions"),
+    (["-H"], 2, REFUSED_ARGUMENT % "-H"),
     (["игра"], 2, REFUSED_ARGUMENT % "игра"),
     ([""], 2, REFUSED_ARGUMENT % ""),
     ([b"\xff"], 2, REFUSED_ARGUMENT % "\ufffd"),
     (["--plain", "x"], 2, REFUSED_ARGUMENT % "x"),
     (["--continue", "journal.txt", "x"], 2, REFUSED_ARGUMENT % "x"),
-    (["--plain", "--help"], 2, REFUSED_ARGUMENT % "--help"),
     (["--transcript"], 2,
      "pobeg: после --transcript нужно имя файла (справка: pobeg --help)\n"),
+    (["--transcript", "a", "--transcript", "b"], 2, TWICE % "--transcript"),
+    (["--continue", "a", "--plain", "--continue", "b"], 2, TWICE % "--continue"),
+    (["--plain", "--plain"], 0, ""),
 ]
 # The options --help must name.
-OPTIONS = ("--help", "--version", "--continue", "--transcript", "--plain")
+OPTIONS = ("--help", "-h", "--version", "--continue", "--transcript", "--plain")
+QUESTIONS = ("--help", "-h", "--version")
 
 
 def argument_problems(binary, version, arguments, status, stderr, locale):
@@ -192,18 +208,25 @@ def argument_problems(binary, version, arguments, status, stderr, locale):
         problems.append("standard error %r, expected %r"
                         % (err.decode("utf-8", "replace"), stderr))
     text = out.decode("utf-8", "replace")
+    asked = next((a for a in arguments if a in QUESTIONS), None)
     if status != 0:
         expected_out = ""
-    elif arguments == ["--version"]:
+    elif asked == "--version":
         expected_out = "pobeg %s\n" % version
+    elif asked is None:
+        # The plain view: a blank line for the first clear, then the cell.
+        expected_out = text
+        if not text.startswith("\nКамера.\n") or model.PROMPT in text:
+            problems.append("the game did not start in the plain view: %r" % text[:200])
     else:
         # The help's wording is the game's own; what it must do is checked.
         expected_out = text
         if not text.startswith("Использование: pobeg ") or not text.endswith("\n"):
             problems.append("--help is not a usage text: %r" % text[:200])
+        usage = re.findall(r"--?[a-z]+", text.split("\n\n")[0])
         for option in OPTIONS:
-            if option not in text.split("\n")[0]:
-                problems.append("the usage line does not name %s" % option)
+            if option not in usage:
+                problems.append("the usage lines do not name %s" % option)
         if model.PROMPT in text or "\f" in text:
             problems.append("--help started the game")
     if text != expected_out:

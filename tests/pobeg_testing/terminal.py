@@ -81,11 +81,17 @@ class Game:
         self.before = os.path.join(self.dir, "before")
         self.after = os.path.join(self.dir, "after")
         self.pid_file = os.path.join(self.dir, "pid")
+        # A state folder of its own unless the test chose one: games side by
+        # side would otherwise meet in one, where only the first keeps a
+        # journal.
+        env = dict(env or environment(term))
+        if env.get("XDG_STATE_HOME") == os.environ.get("XDG_STATE_HOME"):
+            env["XDG_STATE_HOME"] = os.path.join(self.dir, "state")
         self.child = spawn(
             sys.executable,
             ["-c", STARTER, binary, self.before, self.after, self.pid_file,
              blocking, errors or "", *arguments],
-            env or environment(term), encoding)
+            env, encoding)
 
     def pid(self):
         """The game's own process; known once it has written anything."""

@@ -14,12 +14,12 @@ OPENING_WIN = PUNCH * 4
 FULL_WALK = (
     # Cell, zombie cellmate: refusals first (they cost no turn), then fists.
     "a\n"                        # Latin a: not a menu key
-    "в\n6\n\n"                   # no slot 6
-    "в\n3\n\n"                   # empty slot
+    "в\n6\n"                     # no slot 6
+    "в\n3\n"                     # empty slot
     + PUNCH * 4 +
     # Corridor east, patrolling guard: the looted shiv in hand.
     "иди вперёд\n"
-    "в\n1\n\n"
+    "в\n1\n"
     + PUNCH * 5 +
     "иди налево\n"               # corridor west
     "иди на юг\n"                # locked cell
@@ -37,7 +37,7 @@ FULL_WALK = (
     "иди север\n"                # stairs down
     # Blood corridor, sleeping guard: the patrol pistol from slot 2 in hand.
     "иди на запад\n"
-    "в\n2\n\n"
+    "в 2\n"                      # the key and the slot on one line
     + PUNCH * 2 +
     "иди на юг\n"                # torture room, the key on the floor
     "возьми ключ\n"

@@ -90,9 +90,9 @@ def sequence_cases():
         })
         cases.append({
             "name": "weapon_answer_" + name,
-            # The refusal drops the rest of the line; the battle loop then
-            # takes the empty line as the go-ahead after the menu.
-            "input": walks.u("в\n") + seq + b"\n\n" + PUNCHES + BACK,
+            # The refusal drops the rest of the line; the next line is the
+            # next battle key.
+            "input": walks.u("в\n") + seq + b"\n" + PUNCHES + BACK,
             "facts": [(NO_WEAPON, 1), (REFUSED, 0), (WON, 1), (NO_WAY, 1)],
             "ends_with": NO_WAY + PROMPT_END,
         })
@@ -119,8 +119,8 @@ CASES = sequence_cases() + [
      "facts": [(NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
     {"name": "weapon_answer_number_then_bad_byte",
      # Slot 1 is empty at the start; the bad byte goes with the number's
-     # line, the empty line is the go-ahead after the menu.
-     "input": walks.u("в\n1") + b"\xff\n\n" + PUNCHES + BACK,
+     # line.
+     "input": walks.u("в\n1") + b"\xff\n" + PUNCHES + BACK,
      "facts": [(EMPTY_SLOT, 1), (REFUSED, 0), (WON, 1)], "ends_with": NO_WAY + PROMPT_END},
 
     # Lines of several megabytes. The long ones play as their short twins.
@@ -141,12 +141,12 @@ CASES = sequence_cases() + [
      "same_as": WIN + b"\xe2\x82",
      "facts": [(NOT_UNDERSTOOD, 1)], "ends_with": NOT_UNDERSTOOD + PROMPT_END},
     {"name": "megabyte_number_too_big",
-     "input": walks.u("в\n") + b"9" * (3 * MB) + b"\n\n" + PUNCHES + BACK,
-     "same_as": walks.u("в\n99999999999\n\n") + PUNCHES + BACK,
+     "input": walks.u("в\n") + b"9" * (3 * MB) + b"\n" + PUNCHES + BACK,
+     "same_as": walks.u("в\n99999999999\n") + PUNCHES + BACK,
      "facts": [(NO_WEAPON, 1), (WON, 1), (NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
     {"name": "megabyte_of_leading_zeros",
-     "input": walks.u("в\n") + b"0" * (3 * MB) + b"1\n\n" + PUNCHES + BACK,
-     "same_as": walks.u("в\n1\n\n") + PUNCHES + BACK,
+     "input": walks.u("в\n") + b"0" * (3 * MB) + b"1\n" + PUNCHES + BACK,
+     "same_as": walks.u("в\n1\n") + PUNCHES + BACK,
      "facts": [(EMPTY_SLOT, 1), (WON, 1), (NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
     {"name": "long_line_at_a_battle_key",
      # The first character is the key, the rest of the line goes with it.
@@ -183,9 +183,9 @@ CASES = sequence_cases() + [
      "facts": [(NO_WEAPON, 1)], "ends_with": NO_WEAPON + "\n"},
     {"name": "end_right_after_the_number", "input": walks.u("в\n1"),
      "facts": [(EMPTY_SLOT, 1)], "ends_with": EMPTY_SLOT + "\n"},
-    {"name": "end_at_the_battle_skip_after_the_menu", "input": walks.u("в\n0\n"),
-     "facts": [("Теперь ты вооружён: кулаки\n", 1)],
-     "ends_with": "Теперь ты вооружён: кулаки\n\n"},
+    {"name": "end_at_the_key_after_the_menu", "input": walks.u("в\n0\n"),
+     "facts": [("Теперь ты вооружён: кулаки\n" + model.PAUSE_PROMPT + "\n", 1)],
+     "ends_with": MENU_END},
     {"name": "end_at_the_prompt", "input": WIN,
      "facts": [(WON, 1)], "ends_with": "Здесь лежит труп: Зомби-сокамерник\n" + PROMPT_END},
     {"name": "end_inside_a_character_on_the_last_line", "input": WIN + walks.u("иди назад") + b"\xd0",
