@@ -270,10 +270,11 @@ class PosixConsole final : public ConsoleDevice {
   bool InputIsTerminal() const override { return inputTerminal_; }
 
   void SayOnSignal(std::wstring_view line) override {
+    signalLineLength = 0;
+    if (line.empty()) return;  // nothing to say any more
     std::string bytes;
     Encode(charset_, line, bytes);
     bytes.push_back('\n');
-    signalLineLength = 0;
     if (bytes.size() > sizeof signalLine) return;
     std::memcpy(signalLine, bytes.data(), bytes.size());
     signalLineLength = static_cast<sig_atomic_t>(bytes.size());

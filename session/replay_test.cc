@@ -90,6 +90,48 @@ TEST_F(ReplayTest, HowTheGameEndedSaysWhereItResumes) {
   EXPECT_TRUE(Check(lost + "б\n").endsEarly);
 }
 
+// A kill or a full disk mid-write leaves a last line without its line feed,
+// perhaps inside a character: that line goes, the lines before it stay.
+// Bytes that are not UTF-8 anywhere else are no journal of this game.
+TEST(KeepWholeLinesTest, DropsOnlyALastLineCutShort) {
+  struct Case {
+    std::string journal;
+    bool kept;
+    std::string lines;  // what is left when kept
+    bool cut;
+  };
+  const Case cases[] = {
+      {"", true, "", false},
+      {"а\nиди вперёд\n", true, "а\nиди вперёд\n", false},
+      {"а\nиди впе", true, "а\n", true},
+      {"иди", true, "", true},
+      {"а\n\n", true, "а\n\n", false},
+      // A character cut after each of its bytes but the last.
+      {"а\nиди \xd0", true, "а\n", true},
+      {"а\n\xe0\xa4", true, "а\n", true},
+      {"а\n\xf0\x9f\x98", true, "а\n", true},
+      {"\xf0", true, "", true},
+      // Bad bytes elsewhere, or bytes that no more bytes could mend.
+      {"а\nab\xff", false, "", false},
+      {"а\n\xc1", false, "", false},
+      {"а\n\xd0\xd0", false, "", false},
+      {"а\nab\xff" "cd", false, "", false},
+      {"\xff\nа\n", false, "", false},
+      {"\xd0\nа", false, "", false},
+      {"а\n\x80\x80\x80\x80", false, "", false},
+      {"а\n\xed\xa0\x80\n", false, "", false},
+  };
+  for (const Case& c : cases) {
+    std::string journal = c.journal;
+    bool cut = !c.cut;
+    EXPECT_EQ(KeepWholeLines(journal, cut), c.kept) << c.journal;
+    if (c.kept) {
+      EXPECT_EQ(journal, c.lines) << c.journal;
+      EXPECT_EQ(cut, c.cut) << c.journal;
+    }
+  }
+}
+
 // The game once read one more line after each answer of the weapon menu and
 // dropped it, whatever it held (Enter, as it asked for, or anything else).
 // A journal of those days now reads that line as a battle key of no option:

@@ -203,7 +203,8 @@ void OpenSession(const SessionOptions& options,
     } else {
       journal = current;  // none: a new game
     }
-    if (!IsUtf8(journal)) {
+    bool cut = false;
+    if (!KeepWholeLines(journal, cut)) {
       Refuse(L"журнал " + Quoted(source) +
              L" не годится: это не текст в UTF-8; он не тронут");
     }
@@ -213,6 +214,10 @@ void OpenSession(const SessionOptions& options,
       Refuse(L"журнал " + Quoted(source) +
              L" не годится: игра в нём кончается раньше, чем он сам; "
              L"он не тронут");
+    }
+    if (cut) {
+      PrintError(L"pobeg: последняя строка журнала " + Quoted(source) +
+                 L" оборвана и отброшена, игра продолжается без неё");
     }
     // A game that ended by a quit word or a lost battle is taken up before
     // the command line that quit or led into that battle.
@@ -264,13 +269,14 @@ void OpenSession(const SessionOptions& options,
   session.Replay(std::move(journal));
   if (file != nullptr) {
     session.KeepJournal(file,
-                        L"pobeg: журнал игры " +
-                            Quoted(journals.Path(kCurrent)) +
-                            L" больше не пишется, игра идёт без него",
+                        L"журнал игры " + Quoted(journals.Path(kCurrent)),
                         kFarewell);
     session.SayOnSignal(kFarewell);
   }
-  if (transcript != nullptr) session.KeepTranscript(transcript);
+  if (transcript != nullptr) {
+    session.KeepTranscript(transcript,
+                           L"файл записи " + Quoted(options.transcript));
+  }
   if (options.plain) session.UsePlainScreen();
   UseConsoleDevice(&session);
 }

@@ -46,20 +46,31 @@ def files_in(folder):
 
 
 class Instrumented(model.Console):
-    """The model's console, noting how much was shown when the game first
-    reads past |cut| characters of input, and keeping the input lines in
-    the output where they are read, as a transcript does."""
+    """The model's console, noting where a game played on the first |cut|
+    characters of its input as a journal is taken up by the player: at the
+    first pause once the game has started on the journal's last line, or at
+    the first read past the journal. It keeps the input lines with the
+    output where they are read, as a transcript does."""
     cut = None
 
     def __init__(self, data):
         super().__init__(data)
         self.mark = None
         self.transcript = []
+        if self.cut is not None:
+            self.last_line = self.text.rfind("\n", 0, self.cut - 1) + 1
 
     def _peek(self):
         if self.mark is None and self.cut is not None and self.pos >= self.cut:
             self.mark = len("".join(self.out))
         return super()._peek()
+
+    def Pause(self):
+        self.out.append(model.PAUSE_PROMPT)
+        if (self.mark is None and self.cut is not None
+                and self.pos > self.last_line):
+            self.mark = len("".join(self.out))
+        self.out.append("\n")
 
     @property
     def pos(self):
@@ -71,7 +82,7 @@ class Instrumented(model.Console):
         if value > old and (old == 0 or self.text[old - 1] == "\n"):
             end = self.text.find("\n", old)
             line = self.text[old:] if end < 0 else self.text[old:end + 1]
-            self.transcript.append(("".join(self.out), line))
+            self.transcript.append(("".join(self.out), line, old))
         self._pos = value
 
 
@@ -89,14 +100,22 @@ def model_run(text, cut=None):
 
 def resumed_screen(resume, typed):
     """What `--continue` on the journal |resume| shows when the player then
-    types |typed|: the screen of the uninterrupted game as it stood when
-    the journal ran out, and all that game shows from there."""
+    types |typed|: the screen of the uninterrupted game as it stood where the
+    player is taken up, each line of the journal shown where it was read, as
+    the terminal echoed it, and all that game shows from there."""
     con, status = model_run(resume + typed, cut=len(resume))
     shown = "".join(con.out)
     assert con.mark is not None, "the game never reads past the journal"
-    start = shown.rfind("\f", 0, con.mark)
+    left, done = "", 0
+    for before, line, at in con.transcript:
+        if at >= len(resume):
+            break
+        left += shown[done:len(before)] + line
+        done = len(before)
+    left += shown[done:con.mark]
+    start = left.rfind("\f")
     assert start >= 0
-    return shown[start:], status
+    return left[start:] + shown[con.mark:], status
 
 
 def consumed(text):
@@ -234,11 +253,13 @@ def test_journal_at_a_terminal(binary, work):
         said = f.read()
     assert said.count("\n") == 1 and FAREWELL in said, said
 
-    # --continue at a terminal: the last screen again, the quit line dropped
-    # from the journal, and play goes on, appended to it.
+    # --continue at a terminal: the quit line dropped from the journal, the
+    # game taken up at the pause after the battle that its last key won, and
+    # play goes on, appended to it.
     game = start_at_terminal(binary, state, ["--continue"])
     child = game.child
-    child.expect_exact("Здесь лежит труп: Охранник")
+    while child.expect_exact([PAUSE, "Здесь лежит труп: Охранник"]) == 0:
+        child.send("x")
     child.expect_exact(PROMPT)
     child.send("иди налево\r")
     child.expect_exact("Воздух здесь гуляет по стенам.")
@@ -335,7 +356,7 @@ def test_transcript_through_a_pipe(binary, work):
     # The pipe output with every input line where the game read it.
     expected, done = "", 0
     shown = "".join(con.out)
-    for before, line in con.transcript:
+    for before, line, _ in con.transcript:
         expected += before[done:] + line
         done = len(before)
     expected += shown[done:]

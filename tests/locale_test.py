@@ -175,7 +175,7 @@ def check_terminal(binary, env, codec):
     except (AssertionError, pexpect.ExceptionPexpect) as e:
         return [f"at a terminal: {type(e).__name__}: {str(e)[:300]}"]
     finally:
-        game.child.close()
+        game.close()
     return []
 
 

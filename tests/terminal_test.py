@@ -10,13 +10,12 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 import pexpect
 
 from pobeg_testing import scenarios
-from pobeg_testing.terminal import (ENV, MENU_END, PAUSE, PROMPT, Game,
-                                    quiet, spawn, win_opening)
+from pobeg_testing.terminal import (ENV, MENU_END, PAUSE, PROMPT, Game, Terminal,
+                                    quiet, win_opening)
 
 NOTHING_HERE = "Здесь этого нет."
 GUARD = "Тебя замечает обходящий коридор охранник."
@@ -177,8 +176,10 @@ class Shell:
         arguments = ["--norc", "--noprofile", "-i"] if program == "bash" else ["-i"]
         # Its games keep their state apart from other tests' games.
         self.state = tempfile.mkdtemp(prefix="pobeg-shell-")
-        self.child = spawn(program, arguments,
-                           dict(ENV, PS1="$ ", XDG_STATE_HOME=self.state))
+        self.terminal = Terminal([program, *arguments],
+                                 dict(ENV, PS1="$ ", XDG_STATE_HOME=self.state))
+        # Keys go to the job in the terminal's foreground: the game or the shell.
+        self.child = self.terminal.screen(lambda: os.tcgetpgrp(self.terminal.master))
         self.child.expect_exact("$ ")
         self.before = self.stty()
 
@@ -203,6 +204,7 @@ class Shell:
     def close(self):
         self.child.sendline("exit")
         self.child.expect(pexpect.EOF)
+        self.terminal.close()
         shutil.rmtree(self.state, ignore_errors=True)
 
 
@@ -217,7 +219,7 @@ def test_suspend_inside_a_pause(binary):
         child.expect_exact(PAUSE)
         shell.suspend()
         shell.resume(binary)
-        assert quiet(child, 0.6), "after fg the pause must still wait"
+        assert quiet(child), "after fg the pause must still wait"
         child.send("q")
         child.expect_exact(MENU_END)
         assert "q" not in child.before, "the key was echoed"
@@ -235,7 +237,7 @@ def test_suspend_at_the_prompt(binary):
         child.sendline(binary)
         win_opening(child, list("abcdefghij"))
         child.send("пос")  # half a line, kept by the editor while stopped
-        time.sleep(0.2)
+        child.expect_exact("пос")  # the editor has it: the stop flushes no input
         shell.suspend()
         shell.resume(binary)
         child.send("мотри ключ\r")

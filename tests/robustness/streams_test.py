@@ -28,20 +28,18 @@ slow machines; a game still running after them spins.
 """
 
 import collections
-import fcntl
 import os
-import pty
 import select
 import signal
 import subprocess
 import sys
 import tempfile
-import termios
 import threading
 import time
 
-from pobeg_testing import model, scenarios, walks
+from pobeg_testing import model, scenarios, waiting, walks
 from pobeg_testing.pipes import diff_report, executable
+from pobeg_testing.terminal import Terminal
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -208,12 +206,17 @@ def split_between_writes():
     game = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, env=ENV)
 
+    problems = []
+
     def feed():
+        # Each byte once the game has read the one before and waits again.
         try:
             for i in range(len(data)):
                 game.stdin.write(data[i:i + 1])
                 game.stdin.flush()
-                time.sleep(0.001)
+                if i + 1 < len(data) and not waiting.wait_until(game.pid):
+                    problems.append("never waited for byte %d" % (i + 1))
+                    break
             game.stdin.close()
         except BrokenPipeError:
             pass
@@ -228,7 +231,6 @@ def split_between_writes():
             break
         out += chunk
     writer.join(TIMEOUT)
-    problems = []
     try:
         game.wait(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
@@ -258,16 +260,17 @@ def split_between_writes():
 # and which must not reach the game.
 #
 # feed "lines": each line is sent only once the game has written all of its
-# answer to the lines before, as a program driving the game would; before
-# the first, the driver waits |idle| seconds. At |signal_at| lines it sends
-# |signals| ("ctrl-c" is typed at the terminal). After the last line the
-# input ends: "close" ends it (Ctrl-D at a terminal), "hangup at a pause"
-# closes the terminal while the next pause waits. feed "at once": a writer
-# sends everything while the driver, as a slow reader, first waits |idle|
-# seconds and then reads in small pieces.
+# answer to the lines before, as a program driving the game would; with
+# |idle|, the first only once the game waits for it. At |signal_at| lines it
+# sends |signals| ("ctrl-c" is typed at the terminal), and the game must go
+# on waiting. After the last line the input ends: "close" ends it (Ctrl-D at
+# a terminal), "hangup at a pause" closes the terminal while the next pause
+# waits. feed "at once": a writer sends everything while the driver, as a
+# slow reader, reads in small pieces, each once the game waits to write
+# more (with |idle|, the first too).
 Setup = collections.namedtuple(
     "Setup", "name data stdin nonblocking ignored feed idle signals signal_at end",
-    defaults=("pipe", (), (), "lines", 0, (), 0, "close"))
+    defaults=("pipe", (), (), "lines", False, (), 0, "close"))
 PAUSE_BYTES = model.PAUSE_PROMPT.encode("utf-8")
 LONG_GAME = walks.OPENING_WIN + "посмотри ключ\nиди назад\n" * 5000
 GUARD_MET = walks.OPENING_WIN + "иди вперед\n"   # ends in the guard's pause
@@ -276,13 +279,13 @@ SPIN_CPU = 1.0   # seconds of CPU that only a game that spins would use
 SETUPS = [
     Setup("pipes_driven_line_by_line", walks.FULL_WALK),
     Setup("nonblocking_input_pipe_late_data", GUARD_MET + walks.PUNCH * 3,
-          nonblocking=("in",), idle=2),
+          nonblocking=("in",), idle=True),
     Setup("nonblocking_input_terminal_late_data", GUARD_MET + walks.PUNCH * 3,
-          stdin="terminal", nonblocking=("in",), idle=2),
+          stdin="terminal", nonblocking=("in",), idle=True),
     Setup("nonblocking_output_slow_reader", LONG_GAME, nonblocking=("out",),
-          feed="at once", idle=2),
+          feed="at once", idle=True),
     Setup("nonblocking_both_terminal", GUARD_MET, stdin="terminal",
-          nonblocking=("in", "out"), idle=2),
+          nonblocking=("in", "out"), idle=True),
     Setup("ignored_sigint_sighup_pipes", GUARD_MET + walks.PUNCH * 3,
           ignored=(signal.SIGINT, signal.SIGHUP),
           signals=(signal.SIGINT, signal.SIGHUP), signal_at=4),
@@ -325,14 +328,9 @@ class Driven:
         self.master = None
         self.input = None      # the writing end of an input pipe
         self.finished = None   # exit status and CPU seconds
+        self.terminal = None
+        self.spun = False      # a slow reader found the game neither waiting nor ended
         terminal = setup.stdin != "pipe"
-        if terminal:
-            self.master, stdin = pty.openpty()
-        else:
-            stdin, self.input = os.pipe()
-        # Set on the game's side only: each end is a file description of its own.
-        if "in" in setup.nonblocking:
-            os.set_blocking(stdin, False)
         self.stdout, stdout = os.pipe()
         if "out" in setup.nonblocking:
             os.set_blocking(stdout, False)
@@ -341,21 +339,29 @@ class Driven:
             command = [sys.executable, "-c", BACKGROUND, BINARY]
 
         def prepare():
-            if terminal:
-                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            # Set on the game's side only: each end is a file description of its own.
+            if "in" in setup.nonblocking:
+                os.set_blocking(0, False)
             for sig in (signal.SIGINT, signal.SIGHUP):
                 signal.signal(sig, signal.SIG_IGN if sig in setup.ignored
                               else signal.SIG_DFL)
 
-        self.game = subprocess.Popen(command, stdin=stdin, stdout=stdout,
-                                     stderr=subprocess.PIPE, env=ENV,
-                                     start_new_session=terminal, preexec_fn=prepare)
-        os.close(stdin)
+        if terminal:
+            self.terminal = Terminal(command, ENV, stdout=stdout,
+                                     stderr=subprocess.PIPE, prepare=prepare)
+            self.game, self.master = self.terminal.process, self.terminal.master
+        else:
+            stdin, self.input = os.pipe()
+            self.game = subprocess.Popen(command, stdin=stdin, stdout=stdout,
+                                         stderr=subprocess.PIPE, env=ENV,
+                                         preexec_fn=prepare)
+            os.close(stdin)
         os.close(stdout)
 
-    def pump(self, done, keys=True, seconds=TIMEOUT, piece=65536, pace=0):
+    def pump(self, done, keys=True, seconds=TIMEOUT, piece=65536, slow=False):
         """Reads until done(out), typing a key at every pause on a terminal;
-        False when the output ended or the time ran out first."""
+        False when the output ended or the time ran out first. A |slow|
+        reader takes each piece only once the game waits to write more."""
         deadline = time.monotonic() + seconds
         while not done(self.out):
             if (keys and self.master is not None and self.out.endswith(PAUSE_BYTES)
@@ -373,11 +379,15 @@ class Driven:
                 except OSError:
                     pass
             if self.stdout in ready:
+                if (slow and not waiting.wait_until(self.game.pid, ("output", "input"),
+                                                    seconds=max(left, 0))
+                        and self.alive()):
+                    self.spun = True   # neither waits nor ends
+                    return False
                 chunk = os.read(self.stdout, piece)
                 if not chunk:
                     return done(self.out)
                 self.out += chunk
-                time.sleep(pace)
         return True
 
     def send(self, data):
@@ -408,21 +418,26 @@ class Driven:
     def finish(self):
         """Reads to the end; returns (status, seconds of CPU) or None."""
         self.pump(lambda out: False)
-        deadline = time.monotonic() + TIMEOUT
-        while self.alive() and time.monotonic() < deadline:
-            time.sleep(0.05)
+        if self.alive():
+            try:
+                ended = os.pidfd_open(self.game.pid)
+            except ProcessLookupError:
+                pass   # reaped meanwhile
+            else:
+                select.select([ended], [], [], TIMEOUT)
+                os.close(ended)
+        self.alive()
         return self.finished
 
     def close(self):
         if self.game.returncode is None:
             self.game.kill()
             self.game.wait()
-        for fd in (self.master, self.input, self.stdout):
+        if self.terminal is not None:
+            self.terminal.close()   # the terminal's end, unless hung up already
+        for fd in (self.input, self.stdout):
             if fd is not None:
-                try:
-                    os.close(fd)
-                except OSError:
-                    pass
+                os.close(fd)
         self.master = self.input = self.stdout = None
         self.err = self.game.stderr.read()
         self.game.stderr.close()
@@ -468,10 +483,14 @@ def drive(game, setup):
         writer = threading.Thread(target=lambda: (game.send(walks.u(setup.data)),
                                                   game.end_input()))
         writer.start()
-        time.sleep(setup.idle)
-        game.pump(lambda out: False, seconds=TIMEOUT * 4, piece=4096, pace=0.0002)
+        problems = []
+        if setup.idle and not waiting.wait_until(game.game.pid, "output"):
+            problems.append("never waited to write to a reader that reads nothing yet")
+        game.pump(lambda out: False, seconds=TIMEOUT * 4, piece=4096, slow=True)
+        if game.spun:
+            problems.append("did not wait to write more for a slow reader")
         writer.join(TIMEOUT)
-        return []
+        return problems
     for k, line in enumerate(lines + [None]):
         if line is None and setup.end != "close":
             break   # the input ends in the next pause, or by itself
@@ -486,10 +505,8 @@ def drive(game, setup):
             # Asked while the game waits for its first line, so it cannot
             # have ended: it leads its session, and a Ctrl-C reaches it.
             return ["the game is not in the terminal's foreground: the test is broken"]
-        if k == 0 and setup.idle:
-            time.sleep(setup.idle)
-            if not game.alive():
-                return ["ended while waiting for late input"]
+        if k == 0 and setup.idle and not waiting.wait_until(game.game.pid):
+            return ["ended or spun instead of waiting for late input"]
         if k == setup.signal_at and setup.signals:
             problems = ["signal %d, ignored when the game started, is caught" % sig
                         for sig in setup.ignored
@@ -497,11 +514,15 @@ def drive(game, setup):
             for sig in setup.signals:
                 if sig == "ctrl-c":
                     os.write(game.master, b"\x03")
+                    game.terminal.hand_over()   # the terminal has sent SIGINT
                 else:
                     os.kill(game.game.pid, sig)
-            time.sleep(0.3)
-            if not game.alive():
-                return problems + ["ended by an ignored signal"]
+            # Every signal is dealt with once none is pending and the game
+            # waits again; one that ends it ends it before that.
+            pid = game.game.pid
+            if not waiting.wait_until(pid, also=lambda: not waiting.pending_signals(pid)):
+                return problems + ["ended by an ignored signal" if not game.alive()
+                                   else "does not wait for input after the signals"]
             if problems:
                 return problems
         if line is not None:
@@ -513,7 +534,7 @@ def drive(game, setup):
         if not game.pump(lambda out: out.count(PAUSE_BYTES) > pauses and
                          out.endswith(PAUSE_BYTES), keys=False):
             return ["no pause after the last line"]
-        os.close(game.master)
+        game.terminal.close_master()
         game.master = None
     return []
 
