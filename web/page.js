@@ -559,7 +559,13 @@
       read: current(() => request('line').then((line) => line + '\n')),
       readLine: current(() => request('command')),
       waitForKey: current(() => request('key')),
-      printErr: (line) => errors.push(line.replace(/^pobeg: /, '').replace(/ "[^"]*"/, '')),
+      // What the game says of its journal shows in the status line, unless
+      // the page has said it already.
+      printErr: (line) => {
+        const text = line.replace(/^pobeg: /, '').replace(/ "[^"]*"/, '');
+        errors.push(text);
+        if (status.hidden) say(`${text[0].toUpperCase()}${text.slice(1)}.`);
+      },
       instantiateWasm(imports, done) {
         wasm.then((module) => WebAssembly.instantiate(module, imports))
             .then((instance) => done(instance), (error) => loadFailed('pobeg.wasm', error.message));

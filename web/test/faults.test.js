@@ -118,6 +118,28 @@ describe('faults the page lives through, in headless Chromium', () => {
     await game.close();
   });
 
+  it('says when the last line of a journal is cut short, and continues without it', async () => {
+    const game = await openGame(site.browser, site.url, {
+      init: () => {
+        if (!sessionStorage.getItem('set')) localStorage.setItem('pobeg-file:journal.txt', 'а\nа\nа');
+        sessionStorage.setItem('set', 'yes');
+      },
+    });
+    await game.press('Enter');
+    await game.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() !== null);
+    await game.idle();
+    const status = await statusLine(game).textContent();
+    assert.match(status, /^Последняя строка журнала оборвана и отброшена/);
+    // Two blows of the three: two more fell the zombie.
+    for (let i = 0; i < 6 && await game.waiting() === 'key'; i++) await game.press('Enter');
+    await game.type('а\n');
+    assert.ok(!(await game.rows()).join('\n').includes('Ты выиграл бой.'));
+    await playToPrompt(game);
+    assert.equal((await stored(game))['pobeg-file:journal.txt'], 'а\nа\nа\nа\n');
+    assert.deepEqual(game.problems, []);
+    await game.close();
+  });
+
   it('the bar never covers the game, from 320px up, in either view', async () => {
     for (const plain of ['yes', 'no']) {
       for (const width of [320, 390, 570, 800]) {

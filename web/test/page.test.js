@@ -337,6 +337,12 @@ describe('what the page keeps between visits, in headless Chromium', () => {
     await left.press('Enter');
     await left.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() !== null);
     await left.idle();
+    // The game is taken up at the pause the player left it at, with what
+    // was on the screen then; past it, it is where the player was.
+    assert.equal(await left.waiting(), 'key');
+    const atPause = await left.screen();
+    assert.ok(atPause.some((r) => r.startsWith('Для продолжения нажмите любую клавишу')), atPause.join('\n'));
+    await pastPauses(left);
     assert.deepEqual(await left.screen(), seen, 'the continued game shows another screen');
 
     // The uninterrupted game, typed the same.
