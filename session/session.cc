@@ -182,9 +182,12 @@ void OpenSession(const SessionOptions& options,
   const std::wstring notContinued =
       L"игру не продолжить: журнал игры не пишется (";
 
+  bool noCurrentGame = current.empty();
   std::string journal;
-  // Whether the game taken up is the current one, named or not.
+  // Whether the game taken up is the current one, named or not, and whether
+  // its journal is taken up as the current one stands.
   bool sameGame = true;
+  bool unchanged = false;
   if (options.resume) {
     if (keep && problem) {
       Refuse(notContinued + problem.Told() + L"); журналы не тронуты");
@@ -201,8 +204,11 @@ void OpenSession(const SessionOptions& options,
     } else if (problem) {
       Refuse(L"не могу прочитать журнал " + problem.Told());
     } else {
-      journal = current;  // none: a new game
+      journal = std::move(current);  // none: a new game
     }
+    // One game in memory is enough, however long its journal.
+    current = std::string();
+    const size_t taken = journal.size();
     bool cut = false;
     if (!KeepWholeLines(journal, cut)) {
       Refuse(L"журнал " + Quoted(source) +
@@ -222,6 +228,7 @@ void OpenSession(const SessionOptions& options,
     // A game that ended by a quit word or a lost battle is taken up before
     // the command line that quit or led into that battle.
     if (check.ended) journal.resize(check.lastCommandLine);
+    unchanged = haveCurrent && sameGame && journal.size() == taken;
   }
 
   // Opened only now, so that a refused journal leaves no file behind.
@@ -246,14 +253,14 @@ void OpenSession(const SessionOptions& options,
 
   std::FILE* file = nullptr;
   if (keep && inFolder && !problem) {
-    if (options.resume && haveCurrent && journal == current) {
+    if (unchanged) {
       status = AppendToStateFile(folder, kCurrent, &file, &err);
       if (status != FileStatus::kDone) {
         problem = {journals.Path(kCurrent), status, err};
       }
     } else {
       // The game put aside is the previous one; an empty journal is no game.
-      bool putAside = haveCurrent && !current.empty() &&
+      bool putAside = haveCurrent && !noCurrentGame &&
                       !(options.resume && sameGame);
       problem = journals.Start(journal, putAside, &file);
     }

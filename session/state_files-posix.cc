@@ -57,6 +57,8 @@ FileStatus ReadAll(int fd, const struct stat& info, std::string* bytes,
     return FileStatus::kTooLarge;
   }
   bytes->clear();
+  // Grown once: a journal is taken up in no more memory than its own size.
+  bytes->reserve(static_cast<size_t>(info.st_size));
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);

@@ -6,15 +6,19 @@ never in the real home folder.
 
 Usage: python3 journal_test.py [--list | --scenario NAME] PATH_TO_POBEG
 """
+import errno
 import os
+import resource
+import select
 import signal
 import stat
 import subprocess
 import sys
+import time
 
 from pobeg_testing import model, scenarios
 from pobeg_testing.state import state_env, work_folder
-from pobeg_testing.terminal import Game
+from pobeg_testing.terminal import Game, Terminal, quiet
 from pobeg_testing.walks import FULL_WALK
 
 TIMEOUT = 15
@@ -327,6 +331,166 @@ def test_hang_up_mid_battle_resumes_exactly(binary, work):
         assert f.read() == typed
     rest = PUNCH * 4 + WALK[WALK.index("иди налево\n"):]
     check_resume(binary, state, ["--continue"], typed, rest, "hang-up")
+
+
+def killed(game):
+    """kill -9: no handler runs, the terminal stays as the game left it."""
+    game.signal(signal.SIGKILL)
+    game.child.expect_exact("status=%d" % (128 + signal.SIGKILL))
+    game.close()
+
+
+def at_a_pause(child):
+    """True when the game waits at a pause: one key, no Enter, moves on to
+    the next battle menu (a line read would only echo it)."""
+    if not quiet(child):
+        return False
+    child.send("x")
+    child.expect_exact(MENU_END)
+    return True
+
+
+def test_kill_at_a_pause_resumes_at_that_pause(binary, work):
+    state = os.path.join(work, "state")
+    game = start_at_terminal(binary, state)
+    child = game.child
+    wait_for_start(child)
+    type_lines(child, lines(OPENING))
+    # The journal ends where a pause comes next: the battle a command line
+    # led into.
+    child.send("иди вперёд\r")
+    child.expect_exact("Сторвен готовится к бою.")
+    child.expect_exact(PAUSE)
+    killed(game)
+    game = start_at_terminal(binary, state, ["--continue"])
+    child = game.child
+    child.expect_exact("хватается за кобуру.\r\nСторвен готовится к бою.\r\n"
+                       "Для продолжения " + PAUSE)
+    assert at_a_pause(child), "not at the pause of the battle's start"
+
+    # The last line read was a battle key: the pause after the guard's reply,
+    # the key shown after the menu, as the terminal showed it.
+    child.send("а\r")
+    child.expect_exact(PAUSE)
+    killed(game)
+    for passed in (False, True):
+        game = start_at_terminal(binary, state, ["--continue"])
+        child = game.child
+        child.expect_exact(MENU_END + "а\r\n")
+        reply = child.expect_exact([PAUSE, MENU_END, PROMPT])
+        assert reply == 0, "not taken up at the pause after the key"
+        assert at_a_pause(child), "the pause does not wait for its key"
+        if not passed:
+            # Killed again past that pause, at the menu: the journal holds
+            # no pause keys, so the player presses that one once more.
+            killed(game)
+    type_lines(child, lines(PUNCH * 6))
+    game.signal(signal.SIGHUP)
+    game.finish(128 + signal.SIGHUP)
+    with open(os.path.join(state, "pobeg", "journal.txt"),
+              encoding="utf-8") as f:
+        kept = f.read()
+    assert kept == OPENING + "иди вперёд\n" + PUNCH * 7, kept
+    assert model_run(kept)[0].pos == len(kept)
+
+
+def test_journal_write_fails_at_a_terminal(binary, work):
+    """A full disk, played by a limit on the size of files the game writes:
+    the line being written is cut inside a character."""
+    state = os.path.join(work, "state")
+    errors_path = os.path.join(work, "errors")
+    opening = OPENING.encode()
+    limit = len(opening) + 5   # "иди" is 6 bytes: 5 cut its last letter
+
+    def full_disk():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # fails, kills nothing
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    # Through a pipe: a file for it would be cut short by the limit too.
+    errors, errors_end = os.pipe()
+    try:
+        terminal = Terminal([binary], state_env(state), stderr=errors_end,
+                            prepare=full_disk)
+    finally:
+        os.close(errors_end)
+    child = terminal.screen(lambda: terminal.process.pid)
+    try:
+        wait_for_start(child)
+        type_lines(child, lines(OPENING))
+        # The line reaches the game whole all the same, and so does the rest.
+        child.send("иди вперёд\r")
+        child.expect_exact("Сторвен готовится к бою.")
+        child.expect_exact(PAUSE)
+        child.send("x")
+        child.expect_exact(MENU_END)
+        type_lines(child, lines(PUNCH * 7))
+        assert "Здесь лежит труп: Охранник" in child.before
+        child.sendcontrol("c")   # nothing is kept, and nothing may say so
+        assert terminal.process.wait(TIMEOUT) == -signal.SIGINT
+    finally:
+        terminal.close()
+    with os.fdopen(errors, encoding="utf-8") as f:
+        said = f.read()
+    journal = os.path.join(state, "pobeg", "journal.txt")
+    assert said == ('pobeg: журнал игры "%s" больше не пишется (%s), игра '
+                    'идёт без него\n' % (journal, os.strerror(errno.EFBIG))), said
+    with open(journal, "rb") as f:
+        assert f.read() == opening + "иди вперёд\n".encode()[:5]
+
+    # Through a pipe the cut line is dropped with one warning, and the game
+    # is taken up from the whole lines: the pause after the opening battle.
+    out, err, status = through_pipe(binary, ["--continue"], b"", state)
+    expected, expected_status = resumed_screen(OPENING, "")
+    assert (out.decode("utf-8"), status) == (expected, expected_status)
+    assert err.count("\n") == 1 and "оборвана" in err and journal in err, err
+    with open(journal, "rb") as f:
+        assert f.read() == opening + "иди вперёд\n".encode()[:5], "changed"
+    # At a terminal the journal is then written anew without it, and goes on.
+    game = start_at_terminal(binary, state, ["--continue"], errors=errors_path)
+    child = game.child
+    while child.expect_exact([PAUSE, PROMPT]) == 0:
+        child.send("x")
+    child.send("иди вперёд\r")
+    child.expect_exact("Сторвен готовится к бою.")
+    game.signal(signal.SIGHUP)
+    game.finish(128 + signal.SIGHUP)
+    with open(journal, encoding="utf-8") as f:
+        assert f.read() == OPENING + "иди вперёд\n"
+    with open(errors_path, encoding="utf-8") as f:
+        said = f.read()
+    assert said.count("\n") == 2 and "оборвана" in said, said
+
+
+def test_battle_key_without_line_feed_acts_at_once(binary, work):
+    """Through a pipe, with neither journal nor transcript, the game answers
+    a key before the rest of its line comes."""
+    typed = OPENING + "иди вперёд\nа"
+    menu = model.play(typed[:-1].encode())[0].decode("utf-8")[:-1]
+    answer = model.play((typed + "\n").encode())[0].decode("utf-8")
+    assert answer.startswith(menu)
+    answer = answer[len(menu):answer.index(PAUSE, len(menu))]
+    assert "Сторвен" in answer, answer
+    game = subprocess.Popen([binary], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=state_env(os.path.join(work, "state")))
+    try:
+        game.stdin.write(typed.encode())
+        game.stdin.flush()
+        seen = b""
+        deadline = time.monotonic() + TIMEOUT
+        while answer.encode() not in seen:
+            left = deadline - time.monotonic()
+            assert left > 0, "no answer before the line feed: %r" % seen[-200:]
+            if select.select([game.stdout], [], [], left)[0]:
+                chunk = os.read(game.stdout.fileno(), 1 << 16)
+                assert chunk, "the game ended: %r" % seen[-200:]
+                seen += chunk
+        game.stdin.close()
+        assert game.wait(TIMEOUT) == 0
+    finally:
+        if game.poll() is None:
+            game.kill()
+            game.wait()
 
 
 def test_journal_that_cannot_be_written(binary, work):
