@@ -324,8 +324,11 @@ describe('what the page keeps between visits, in headless Chromium', () => {
     const left = await openGame(site.browser, site.url);
     await left.press('Enter');
     await winOpeningBattle(left);
-    await playLines(left, BEFORE);
-    const seen = await left.screen();
+    const played = await playLines(left, BEFORE);
+    // The last key led to a pause, which the player passed: the game is
+    // taken up at that pause, the key shown after the menu as it was typed.
+    const atPause = played[played.length - 2];
+    assert.ok(atPause.some((row) => row.includes(PAUSE)), atPause.join('\n'));
     const journal = await journalOf(left);
     assert.ok(journal.startsWith('а\n') && journal.endsWith('\nиди вперёд\nа\nа\n'), journal);
 
@@ -337,13 +340,8 @@ describe('what the page keeps between visits, in headless Chromium', () => {
     await left.press('Enter');
     await left.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() !== null);
     await left.idle();
-    // The game is taken up at the pause the player left it at, with what
-    // was on the screen then; past it, it is where the player was.
-    assert.equal(await left.waiting(), 'key');
-    const atPause = await left.screen();
-    assert.ok(atPause.some((r) => r.startsWith('Для продолжения нажмите любую клавишу')), atPause.join('\n'));
-    await pastPauses(left);
-    assert.deepEqual(await left.screen(), seen, 'the continued game shows another screen');
+    assert.deepEqual(await left.screen(), atPause, 'the continued game shows another screen');
+    assert.equal(await left.page.evaluate(() => window.pobeg.waiting()), 'key');
 
     // The uninterrupted game, typed the same.
     const whole = await openGame(site.browser, site.url);
