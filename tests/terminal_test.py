@@ -10,6 +10,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 import pexpect
 
@@ -286,7 +287,35 @@ def test_suspend_and_continue(binary, editor):
             child.expect_exact("$ ")
             assert shell.stty() == shell.before
             shell.close()
+    # Stopped and continued from outside (kill -STOP, kill -CONT), as a
+    # background job that read the terminal is when it is brought back.
+    for where, reach, typed, drawn, key, answer in places[:2]:
+        game = Game(binary)
+        child = game.child
+        reach(child, typed)
+        assert quiet(child), "%s: the game must be waiting" % where
+        game.signal(signal.SIGSTOP)
+        assert stopped(game.pid()), "%s: the game did not stop" % where
+        game.signal(signal.SIGCONT)
+        i = child.expect_exact([CLEAR, pexpect.TIMEOUT], timeout=5)
+        if i != 0 or child.expect_exact([drawn, CLEAR, pexpect.TIMEOUT], timeout=5) != 0:
+            problems.append("kill -CONT, %s: not drawn again: %r" % (where, child.before[-300:]))
+        child.send(key)
+        child.expect_exact(answer)
+        child.sendeof()
+        game.finish(0)
     return problems
+
+
+def stopped(pid, seconds=15):
+    """True once |pid| stands stopped; False when it has not in |seconds|."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        with open("/proc/%d/stat" % pid) as f:
+            if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                return True
+        time.sleep(0.005)
+    return False
 
 
 # The farewell, as a pattern.
