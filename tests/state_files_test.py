@@ -492,6 +492,25 @@ def test_transcript_fifo(_):
     return problems
 
 
+def test_transcript_that_cannot_be_written(_):
+    """A full disk under the transcript: said once, the game plays on and
+    its journal is kept."""
+    with work_folder() as work:
+        place = Place(work)
+        shown, status = play(place, ("--transcript", "/dev/full"))
+        line = ('pobeg: файл записи "/dev/full" больше не пишется (%s), игра '
+                'идёт без него' % os.strerror(28))  # ENOSPC
+        problems = []
+        said = messages(shown)
+        if len(said) != 2 or said[0] != line or FAREWELL not in said[1]:
+            problems.append("said %r" % said)
+        if place.text("journal.txt") != "а\n":
+            problems.append("journal: %r" % place.text("journal.txt"))
+        if status != 129 or "Сторвен бьёт" not in shown:
+            problems.append("the game did not play on")
+        return problems
+
+
 def test_two_games_in_one_folder(_):
     """The second game keeps no journal and says so; the first one's is
     whole; a --continue waits for no one and refuses."""
