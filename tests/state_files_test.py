@@ -405,6 +405,31 @@ def test_unreadable_journal_is_kept(_):
         return problems
 
 
+def test_read_only_folder(_):
+    """A folder the game cannot write (a read-only file system): the game
+    plays without a journal, the current game stays, --continue refuses."""
+    with work_folder() as work:
+        place = Place(work)
+        mount = ["mount", "-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs",
+                 place.folder]
+        if subprocess.run(mount, capture_output=True).returncode != 0:
+            raise Skip("cannot mount a file system here")
+        try:
+            place.put("journal.txt", CURRENT)
+            subprocess.run(["mount", "-o", "remount,ro", place.folder],
+                           check=True)
+            before = place.snapshot(True)
+            reason = os.strerror(30)  # EROFS
+            shown, status = play(place)
+            problems = refused(at("lock"), reason)(place, shown, status, before)
+            shown, status = play(place, ("--continue",))
+            problems += continue_refused(at("lock"), reason)(
+                place, shown, status, before)
+        finally:
+            subprocess.run(["umount", place.folder])
+        return problems
+
+
 def test_continue_refuses_what_is_no_journal(_):
     """A FIFO, the terminal itself, a folder: refused at once, status 2."""
     problems = []
