@@ -11,6 +11,7 @@ Usage: python3 state_files_test.py [--list | --scenario NAME] POBEG FAULTS
 FAULTS is the fault-planting library (tests/fault_injection.cc), or - where
 it cannot be loaded.
 """
+import errno
 import hashlib
 import os
 import shutil
@@ -641,9 +642,13 @@ def games(place):
     return {name: place.text(name) for name in GAMES}
 
 
-def check_failure(base, place, shown, status):
-    """A call failed: the game said so once and lost nothing."""
+def check_failure(base, place, shown, status, reason=None):
+    """A call failed: the game said so once, with the system's |reason|,
+    and lost nothing."""
     said = messages(shown)
+    if reason is not None and said and FAREWELL not in said[0] and \
+            reason not in said[0]:
+        return ["said %r, not why: %s" % (said, reason)]
     if len(said) == 1 and (said[0].startswith(NOT_KEPT) or
                            said[0].startswith(NOT_CONTINUED)):
         # At the start: both games exactly as they were.
@@ -657,10 +662,12 @@ def check_failure(base, place, shown, status):
         if status != 2:
             return ["--continue went on"]
         wanted = dict(base["files"])
-    elif len(said) == 1 and KEPT_NO_MORE in said[0]:
+    elif len(said) == 1 and said[0] == (
+            'pobeg: журнал игры "%s" больше не пишется (%s), игра идёт без '
+            'него' % (place.path("journal.txt"), reason)):
         wanted = base["line_lost"]  # a line's write: the rest is the player's
-    elif said == [] or (len(said) == 1 and FAREWELL in said[0]):
-        wanted = base["done"]       # a call whose failure is no harm
+    elif len(said) == 1 and FAREWELL in said[0]:
+        wanted = base["done"]       # none, or a call whose failure is no harm
     else:
         return ["said %r" % said]
     problems = []
@@ -711,7 +718,8 @@ def fault_scenario(base_name, action):
                 elif action == "KILL":
                     found += check_kill(base, place)
                 else:
-                    found += check_failure(base, place, shown, status)
+                    found += check_failure(base, place, shown, status,
+                                           os.strerror(getattr(errno, action)))
                 with open(os.path.join(work, "hit")) if hit else \
                         open(os.devnull) as f:
                     call = f.read().strip()
