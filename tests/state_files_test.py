@@ -40,6 +40,7 @@ NOT_KEPT = "pobeg: журнал игры не пишется ("
 KEPT_NO_MORE = "больше не пишется"
 NOT_CONTINUED = "pobeg: игру не продолжить: журнал игры не пишется ("
 FAREWELL = "pobeg --continue"
+FAREWELL_LINE = "pobeg: игра записана, продолжить её: pobeg --continue"
 NOBODY = 65534
 
 
@@ -97,10 +98,27 @@ class Place:
         return found
 
 
-def play(place, args=(), lines=("а",), env=None, command=None):
+def files_held(pid, folder):
+    """The names in |folder| that the process |pid| has open ("" for the
+    folder itself)."""
+    held = set()
+    for fd in os.listdir("/proc/%d/fd" % pid):
+        try:
+            target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+        except OSError:
+            continue
+        if target == folder:
+            held.add("")
+        elif os.path.dirname(target) == folder:
+            held.add(os.path.basename(target))
+    return held
+
+
+def play(place, args=(), lines=("а",), env=None, command=None, held=None):
     """The game at a terminal, with the error stream there too: each pause
     answered, each of |lines| typed at the next prompt or battle menu, then
-    a hang-up. (all shown, exit status or 128 + signal)."""
+    a hang-up. (all shown, exit status or 128 + signal). |held| gets the
+    files of the folder the game holds open once it waits for the player."""
     env = state_env(place.state, **(env or {}))
     program, arguments = (command or [BINARY])[0], (command or [BINARY])[1:]
     child = pexpect.spawn(program, arguments + list(args), env=env,
@@ -113,6 +131,9 @@ def play(place, args=(), lines=("а",), env=None, command=None):
         shown += child.before + (child.after if i < 3 else "")
         if i == 3:
             break
+        if held is not None and not held:
+            held.add(None)
+            held.update(files_held(child.pid, os.path.realpath(place.folder)))
         if i == 0:
             child.send("x")
         elif left:
@@ -143,8 +164,7 @@ def kept(journal, previous):
     line typed, |previous| put aside (None: there is none)."""
     def check(place, shown, status):
         problems = []
-        if messages(shown)[:-1] or (messages(shown) and FAREWELL not in
-                                    messages(shown)[-1]):
+        if messages(shown) != [FAREWELL_LINE]:
             problems.append("said: %r" % messages(shown))
         if place.text("journal.txt") != journal:
             problems.append("journal: %r" % place.text("journal.txt"))
@@ -431,6 +451,75 @@ def test_read_only_folder(_):
         return problems
 
 
+def test_order_of_writes(_):
+    """The new journal is written whole and on the disk, folder and all,
+    before any rename; the renames are on the disk before play; only then
+    the line typed goes to the journal."""
+    if FAULTS == "-":
+        raise Skip("calls cannot be watched in this build")
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT)
+        place.put("previous-journal.txt", PREVIOUS)
+        log = os.path.join(work, "calls")
+        folder = os.path.realpath(place.folder)
+        env = {"LD_PRELOAD": FAULTS, "POBEG_FAULT_DIR": folder,
+               "POBEG_FAULT_LOG": log,
+               "ASAN_OPTIONS": "verify_asan_link_order=0"}
+        shown, status = play(place, ("--continue",
+                                     place.path("previous-journal.txt")),
+                             env=env)
+        problems = kept(PREVIOUS + "а\n", CURRENT)(place, shown, status)
+        with open(log) as f:
+            calls = [line.split(" ", 1) for line in f.read().splitlines()]
+        calls = [(call, os.path.relpath(path, folder)) for call, path in calls]
+        changes = [i for i, (call, _) in enumerate(calls)
+                   if call in ("link", "rename")]
+        if not changes:
+            return problems + ["nothing renamed: %r" % calls]
+
+        def last(wanted):
+            found = [i for i, c in enumerate(calls) if c == wanted]
+            return found[-1] if found else None
+        written = last(("write", "journal.txt.new"))
+        synced = last(("fsync", "journal.txt.new"))
+        if written is None or synced is None or not written < synced:
+            problems.append("the new journal is not written, then synced")
+        folder_syncs = [i for i, c in enumerate(calls) if c == ("fsync", ".")]
+        if not any(synced < i < changes[0] for i in folder_syncs):
+            problems.append("the folder is not synced before the renames")
+        line = [i for i, c in enumerate(calls) if c == ("write", "journal.txt")]
+        if not line or not any(changes[-1] < i < line[0] for i in folder_syncs):
+            problems.append("the renames are not synced before play")
+        if problems:
+            problems.append("calls: %r" % calls)
+        return problems
+
+
+def test_continue_through_a_pipe_refuses_what_is_no_journal(_):
+    """Through a pipe the game reads the current journal as at a terminal,
+    refuses what is no journal and changes nothing."""
+    problems = []
+    for what, setup in (("a link", link_to_letter("journal.txt")),
+                        ("a FIFO", fifo("journal.txt"))):
+        with work_folder() as work:
+            place = Place(work)
+            setup(place)
+            before = place.snapshot(True), place.snapshot(False)
+            p = subprocess.run([BINARY, "--continue"], input=b"",
+                               capture_output=True, env=state_env(place.state),
+                               timeout=TIMEOUT)
+            said = p.stderr.decode("utf-8").splitlines()
+            reason = LINK if what == "a link" else NOT_REGULAR
+            line = 'pobeg: не могу прочитать журнал "%s": %s' % (
+                place.path("journal.txt"), reason)
+            if said != [line] or p.returncode != 2 or p.stdout:
+                problems.append("%s: %r, %d" % (what, said, p.returncode))
+            if (place.snapshot(True), place.snapshot(False)) != before:
+                problems.append(what + ": a file changed")
+    return problems
+
+
 def test_continue_refuses_what_is_no_journal(_):
     """A FIFO, the terminal itself, a folder: refused at once, status 2."""
     problems = []
@@ -528,7 +617,7 @@ def test_transcript_that_cannot_be_written(_):
                 'идёт без него' % os.strerror(28))  # ENOSPC
         problems = []
         said = messages(shown)
-        if len(said) != 2 or said[0] != line or FAREWELL not in said[1]:
+        if len(said) != 2 or said[0] != line or said[1] != FAREWELL_LINE:
             problems.append("said %r" % said)
         if place.text("journal.txt") != "а\n":
             problems.append("journal: %r" % place.text("journal.txt"))
@@ -631,10 +720,12 @@ def fault_run(base, fault, work):
     args = tuple(place.path(a) if a.endswith(".txt") else a
                  for a in base["args"])
     outside = place.snapshot(False)
-    shown, status = play(place, args, base["lines"], env)
+    held = set()
+    shown, status = play(place, args, base["lines"], env, held=held)
     problems = []
     if place.snapshot(False) != outside:
         problems.append("a file outside the folder changed")
+    place.held = held - {None}
     return place, shown, status, os.path.exists(hit), problems
 
 
@@ -646,7 +737,7 @@ def check_failure(base, place, shown, status, reason=None):
     """A call failed: the game said so once, with the system's |reason|,
     and lost nothing."""
     said = messages(shown)
-    if reason is not None and said and FAREWELL not in said[0] and \
+    if reason is not None and said and said[0] != FAREWELL_LINE and \
             reason not in said[0]:
         return ["said %r, not why: %s" % (said, reason)]
     if len(said) == 1 and (said[0].startswith(NOT_KEPT) or
@@ -657,6 +748,10 @@ def check_failure(base, place, shown, status, reason=None):
             return ["said %r" % said]
         if said[0].startswith(NOT_CONTINUED) and status != 2:
             return ["--continue went on"]
+        # Playing without a journal, the game holds no file of the folder's
+        # but its lock.
+        if place.held - {"", "lock"}:
+            return ["holds %r" % sorted(place.held)]
     elif len(said) == 1 and said[0].startswith("pobeg: не могу прочитать "
                                                 "журнал ") and base["args"]:
         if status != 2:
@@ -666,7 +761,7 @@ def check_failure(base, place, shown, status, reason=None):
             'pobeg: журнал игры "%s" больше не пишется (%s), игра идёт без '
             'него' % (place.path("journal.txt"), reason)):
         wanted = base["line_lost"]  # a line's write: the rest is the player's
-    elif len(said) == 1 and FAREWELL in said[0]:
+    elif said == [FAREWELL_LINE]:
         wanted = base["done"]       # none, or a call whose failure is no harm
     else:
         return ["said %r" % said]
