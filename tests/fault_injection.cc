@@ -4,8 +4,8 @@
 //
 //   POBEG_FAULT_DIR   the folder whose files count (an absolute path)
 //   POBEG_FAULT       CALL:N:ACTION  the Nth CALL inside that folder, CALL
-//                     one of open, read, write, fsync, link, rename, unlink
-//                     or any; ACTION an errno name (ENOSPC, EIO) or KILL
+//                     one of open, read, write, chmod, fsync, link, rename,
+//                     unlink or any; ACTION an errno name (ENOSPC, EIO) or KILL
 //   POBEG_FAULT_HIT   a file made when the fault is planted, so that a test
 //                     knows it came
 //   POBEG_FAULT_LOG   a file that gets a line for each call inside the
@@ -122,6 +122,11 @@ ssize_t read(int fd, void* bytes, size_t size) {
 ssize_t write(int fd, const void* bytes, size_t size) {
   if (int e = Planted("write", FdPath(fd))) return errno = e, -1;
   return Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, bytes, size);
+}
+
+int fchmod(int fd, mode_t mode) {
+  if (int e = Planted("chmod", FdPath(fd))) return errno = e, -1;
+  return Next<int (*)(int, mode_t)>("fchmod")(fd, mode);
 }
 
 int fsync(int fd) {

@@ -101,17 +101,17 @@ class Place:
 def files_held(pid, folder):
     """The names in |folder| that the process |pid| has open ("" for the
     folder itself)."""
-    held = set()
+    held = []
     for fd in os.listdir("/proc/%d/fd" % pid):
         try:
             target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
         except OSError:
             continue
         if target == folder:
-            held.add("")
+            held.append("")
         elif os.path.dirname(target) == folder:
-            held.add(os.path.basename(target))
-    return held
+            held.append(os.path.basename(target))
+    return sorted(held)
 
 
 def play(place, args=(), lines=("а",), env=None, command=None, held=None):
@@ -119,7 +119,10 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None):
     answered, each of |lines| typed at the next prompt or battle menu, then
     a hang-up. (all shown, exit status or 128 + signal). |held| gets the
     files of the folder the game holds open once it waits for the player."""
-    env = state_env(place.state, **(env or {}))
+    extra, env = env or {}, state_env(place.state)
+    env.update(extra)
+    for name in [n for n, v in env.items() if v is None]:
+        del env[name]
     program, arguments = (command or [BINARY])[0], (command or [BINARY])[1:]
     child = pexpect.spawn(program, arguments + list(args), env=env,
                           encoding="utf-8", codec_errors="replace",
@@ -132,8 +135,7 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None):
         if i == 3:
             break
         if held is not None and not held:
-            held.add(None)
-            held.update(files_held(child.pid, os.path.realpath(place.folder)))
+            held.append(files_held(child.pid, os.path.realpath(place.folder)))
         if i == 0:
             child.send("x")
         elif left:
@@ -446,6 +448,13 @@ def test_read_only_folder(_):
             shown, status = play(place, ("--continue",))
             problems += continue_refused(at("lock"), reason)(
                 place, shown, status, before)
+            # Nor can a folder be made there.
+            inner = os.path.join(place.folder, "state")
+            shown, status = play(place, env={"XDG_STATE_HOME": inner})
+            line = NOT_KEPT + '"%s/pobeg": %s), игра идёт без него' % (inner,
+                                                                     reason)
+            if messages(shown) != [line]:
+                problems.append("said %r" % messages(shown))
         finally:
             subprocess.run(["umount", place.folder])
         return problems
@@ -521,19 +530,76 @@ def test_continue_through_a_pipe_refuses_what_is_no_journal(_):
 
 
 def test_continue_refuses_what_is_no_journal(_):
-    """A FIFO, the terminal itself, a folder: refused at once, status 2."""
+    """A FIFO, the terminal itself, a folder: refused at once, status 2; and
+    a file that is not the input of a game, each with its own reason."""
     problems = []
     with work_folder() as work:
         place = Place(work)
         pipe = os.path.join(work, "fifo")
         os.mkfifo(pipe)
-        for named in (pipe, "/dev/stdin", work):
+        cases = [(named, 'pobeg: не могу прочитать журнал "%s": %s'
+                  % (named, NOT_REGULAR)) for named in (pipe, "/dev/stdin", work)]
+        for name, data, why in (
+                ("bytes.txt", b"\xd0\xb8\xff\n", "это не текст в UTF-8"),
+                ("ended.txt", (OPENING + "выход\nиди вперёд\n").encode(),
+                 "игра в нём кончается раньше, чем он сам")):
+            named = os.path.join(work, name)
+            with open(named, "wb") as f:
+                f.write(data)
+            cases.append((named, 'pobeg: журнал "%s" не годится: %s; он не '
+                          'тронут' % (named, why)))
+        before = place.snapshot(True)
+        for named, line in cases:
             shown, status = play(place, ("--continue", named))
-            line = 'pobeg: не могу прочитать журнал "%s": %s' % (named,
-                                                                NOT_REGULAR)
             if messages(shown) != [line] or status != 2:
                 problems.append("%s: %r, %d" % (named, messages(shown), status))
+        if place.snapshot(True) != before:
+            problems.append("the folder changed")
     return problems
+
+
+def test_folder_found_by_home(_):
+    """Without XDG_STATE_HOME, or with a relative one, the journal is kept
+    under $HOME/.local/state; without an absolute HOME it is not kept."""
+    problems = []
+    with work_folder() as work:
+        place = Place(work)
+        home = os.path.join(work, "home")
+        os.mkdir(home)
+        for state in (None, "relative/state"):
+            shown, status = play(place, env={"XDG_STATE_HOME": state,
+                                             "HOME": home})
+            journal = os.path.join(home, ".local", "state", "pobeg",
+                                   "journal.txt")
+            if messages(shown) != [FAREWELL_LINE] or not os.path.isfile(journal):
+                problems.append("%s: %r" % (state, messages(shown)))
+            shutil.rmtree(os.path.join(home, ".local"))
+        line = NOT_KEPT + "HOME is not set), игра идёт без него"
+        for value in (None, "relative"):
+            shown, status = play(place, env={"XDG_STATE_HOME": None,
+                                             "HOME": value})
+            if messages(shown) != [line] or PAUSE not in shown:
+                problems.append("HOME %s: %r" % (value, messages(shown)))
+        if os.listdir(home) or os.path.exists(os.path.join(work, "relative")):
+            problems.append("a folder was made")
+    return problems
+
+
+def test_journal_that_cannot_be_made_private(_):
+    """A journal others may read that cannot be closed to them is not
+    used: the game plays without it and leaves it as it was."""
+    if FAULTS == "-":
+        raise Skip("faults cannot be planted in this build")
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT, 0o644)
+        before = place.snapshot(True)
+        env = {"LD_PRELOAD": FAULTS, "POBEG_FAULT": "chmod:1:EIO",
+               "POBEG_FAULT_DIR": os.path.realpath(place.folder),
+               "ASAN_OPTIONS": "verify_asan_link_order=0"}
+        shown, status = play(place, env=env)
+        return refused(at("journal.txt"), os.strerror(errno.EIO))(
+            place, shown, status, before)
 
 
 def test_continue_of_the_previous_game_swaps_them(_):
@@ -707,25 +773,25 @@ FAULT_BASES = {
 GAMES = ("journal.txt", "previous-journal.txt")
 
 
-def fault_run(base, fault, work):
+def fault_run(base, fault, work, log=None):
     place = Place(work)
     for name, text in base["files"].items():
         place.put(name, text)
     hit = os.path.join(work, "hit")  # outside the folder, and not the player's
     env = {"LD_PRELOAD": FAULTS, "POBEG_FAULT": fault,
            "POBEG_FAULT_DIR": os.path.realpath(place.folder),
-           "POBEG_FAULT_HIT": hit,
+           "POBEG_FAULT_HIT": hit, "POBEG_FAULT_LOG": log,
            # The sanitizers' runtime then need not come first.
            "ASAN_OPTIONS": "verify_asan_link_order=0"}
     args = tuple(place.path(a) if a.endswith(".txt") else a
                  for a in base["args"])
     outside = place.snapshot(False)
-    held = set()
+    held = []
     shown, status = play(place, args, base["lines"], env, held=held)
     problems = []
     if place.snapshot(False) != outside:
         problems.append("a file outside the folder changed")
-    place.held = held - {None}
+    place.held = held[0] if held else []
     return place, shown, status, os.path.exists(hit), problems
 
 
@@ -733,9 +799,10 @@ def games(place):
     return {name: place.text(name) for name in GAMES}
 
 
-def check_failure(base, place, shown, status, reason=None):
-    """A call failed: the game said so once, with the system's |reason|,
-    and lost nothing."""
+def check_failure(base, place, shown, status, reason=None, harmless=True):
+    """A call failed (or none, without a |reason|): the game said so once,
+    with the system's |reason|, and lost nothing; or it played on with its
+    journal where the call's failure is |harmless|."""
     said = messages(shown)
     if reason is not None and said and said[0] != FAREWELL_LINE and \
             reason not in said[0]:
@@ -750,8 +817,8 @@ def check_failure(base, place, shown, status, reason=None):
             return ["--continue went on"]
         # Playing without a journal, the game holds no file of the folder's
         # but its lock.
-        if place.held - {"", "lock"}:
-            return ["holds %r" % sorted(place.held)]
+        if set(place.held) - {"", "lock"}:
+            return ["holds %r" % place.held]
     elif len(said) == 1 and said[0].startswith("pobeg: не могу прочитать "
                                                 "журнал ") and base["args"]:
         if status != 2:
@@ -761,11 +828,14 @@ def check_failure(base, place, shown, status, reason=None):
             'pobeg: журнал игры "%s" больше не пишется (%s), игра идёт без '
             'него' % (place.path("journal.txt"), reason)):
         wanted = base["line_lost"]  # a line's write: the rest is the player's
-    elif said == [FAREWELL_LINE]:
-        wanted = base["done"]       # none, or a call whose failure is no harm
+    elif said == [FAREWELL_LINE] and harmless:
+        wanted = base["done"]
     else:
         return ["said %r" % said]
     problems = []
+    if wanted in (base["done"], base["line_lost"]) and \
+            place.held != ["", "journal.txt", "lock"]:
+        problems.append("holds %r" % place.held)
     if games(place) != {n: wanted.get(n) for n in GAMES}:
         problems.append("games %r, not %r" % (games(place), wanted))
     for name in ("journal.txt.new", "journal.txt.old"):
@@ -801,6 +871,16 @@ def fault_scenario(base_name, action):
     def run(_):
         if FAULTS == "-":
             raise Skip("faults cannot be planted in this build")
+        # The calls of a game with no fault: the sync of the folder after
+        # the last rename may fail with no harm, as every game is in place.
+        with work_folder() as work:
+            log = os.path.join(work, "calls")
+            fault_run(base, "none:0:EIO", work, log)
+            with open(log) as f:
+                calls = [line.split(" ")[0] for line in f.read().splitlines()]
+        renamed = max(i for i, c in enumerate(calls) if c == "rename")
+        harmless = {i + 1 for i, c in enumerate(calls)
+                    if i > renamed and c == "fsync"}
         problems = []
         for n in range(1, 60):
             with work_folder() as work:
@@ -814,7 +894,8 @@ def fault_scenario(base_name, action):
                     found += check_kill(base, place)
                 else:
                     found += check_failure(base, place, shown, status,
-                                           os.strerror(getattr(errno, action)))
+                                           os.strerror(getattr(errno, action)),
+                                           n in harmless)
                 with open(os.path.join(work, "hit")) if hit else \
                         open(os.devnull) as f:
                     call = f.read().strip()
