@@ -69,6 +69,18 @@ class Terminal final : public ConsoleDevice {
   size_t at_ = 0;
 };
 
+// Plays a game from its first room view on |device|, on the world as it
+// stands, until it ends.
+void PlayOn(ConsoleDevice* device) {
+  ConsoleDevice* previous = CurrentConsoleDevice();
+  UseConsoleDevice(device);
+  try {
+    RunCommandLoop();
+  } catch (const GameOver&) {
+  }
+  UseConsoleDevice(previous);
+}
+
 // Where the game played on a journal is taken up, by the rule the player is
 // promised: at the first pause once the game has started on the journal's
 // last line (the player may have left there; pause keys are not kept), or
@@ -82,13 +94,7 @@ struct TakenUp {
 TakenUp TakeUp(const std::string& journal, const std::string& typed) {
   Terminal terminal(journal + typed, journal.size());
   StartFreshWorld();
-  ConsoleDevice* previous = CurrentConsoleDevice();
-  UseConsoleDevice(&terminal);
-  try {
-    RunCommandLoop();
-  } catch (const GameOver&) {
-  }
-  UseConsoleDevice(previous);
+  PlayOn(&terminal);
   std::string_view body(journal);
   if (!body.empty()) body.remove_suffix(1);
   size_t feed = body.rfind('\n');
@@ -130,12 +136,7 @@ class SessionTest : public GameTest {
     SessionConsole session(&console_);
     session.Replay(journal);
     console_.Reset(typed);
-    UseConsoleDevice(&session);
-    try {
-      RunCommandLoop();
-    } catch (const GameOver&) {
-    }
-    UseConsoleDevice(&console_);
+    PlayOn(&session);
     return Output();
   }
 };
@@ -266,12 +267,7 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
     if (c.transcriptFails) {
       session.KeepTranscript(std::fopen("/dev/full", "w"), L"запись");
     }
-    UseConsoleDevice(&session);
-    try {
-      RunCommandLoop();
-    } catch (const GameOver&) {
-    }
-    UseConsoleDevice(&console_);
+    PlayOn(&session);
     EXPECT_EQ(Output(), uninterrupted);
     std::wstring errors = console_.errors();
     size_t said = 0;
@@ -316,12 +312,7 @@ TEST_F(SessionTest, EachLineGoesToTheJournalInOneWrite) {
   SessionConsole session(&console_);
   session.KeepJournal(fdopen(ends[0], "w"), L"журнал", L"");
   console_.Reset(typed);
-  UseConsoleDevice(&session);
-  try {
-    RunCommandLoop();
-  } catch (const GameOver&) {
-  }
-  UseConsoleDevice(&console_);
+  PlayOn(&session);
   std::vector<std::string> writes;
   std::vector<char> packet(1 << 16);
   ssize_t n;
