@@ -465,10 +465,10 @@ def scenario(test):
         binary, editor = context
         if editor == "none" and getattr(test, "needs_editor", False):
             raise scenarios.Skip("built without a line editor")
+        # A test fails by an assertion or by the problems it returns.
         if "editor" in test.__code__.co_varnames[:test.__code__.co_argcount]:
-            test(binary, editor)
-        else:
-            test(binary)
+            return test(binary, editor)
+        return test(binary)
     return run
 
 
