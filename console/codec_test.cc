@@ -4,10 +4,11 @@
 
 #include <clocale>
 #include <string>
+#include <string_view>
 
 namespace {
 
-std::wstring DecodeAll(const std::string& bytes) {
+std::wstring DecodeAll(std::string_view bytes) {
   return DecodeAll(Charset::kUtf8, bytes);
 }
 
@@ -104,6 +105,17 @@ TEST(CodecTest, InvalidUtf8BecomesReplacement) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     EXPECT_EQ(DecodeAll(c.bytes), c.text);
   }
+}
+
+TEST(CodecTest, OnlyTheBytesGivenAreRead) {
+  // Views into a longer text: what follows them is no part of them.
+  const std::string text = "а\xd0\x96\xff";
+  EXPECT_EQ(DecodeAll(std::string_view(text).substr(0, 3)),
+            L"а" + std::wstring(1, kReplacement));
+  EXPECT_EQ(DecodeAll(Charset::kUtf8, std::string_view(text).substr(0, 4)),
+            L"аЖ");
+  EXPECT_FALSE(IsUtf8(std::string_view(text).substr(0, 3)));
+  EXPECT_TRUE(IsUtf8(std::string_view(text).substr(0, 4)));
 }
 
 TEST(CodecTest, IncompleteSequenceWaitsForMoreBytes) {
