@@ -18,6 +18,8 @@ void ShowStatus(const Fighter& hero, const Fighter& enemy) {
   PrintLine(L"в) Сменить оружие.");
 }
 
+// Each key takes the rest of its line with it, so a stray character cannot
+// shift every later key; Enter alone was the whole line already.
 void ActOnKey(wchar_t key, Fighter& hero, Fighter& enemy) {
   switch (key) {
     case L'а':
@@ -29,12 +31,18 @@ void ActOnKey(wchar_t key, Fighter& hero, Fighter& enemy) {
       EnemyTurn(enemy, hero);
       break;
     case L'в':
-      ChooseWeapon(hero);  // costs no turn
-      break;
+      // Costs no turn; the menu reads its answer's line and holds its last
+      // word itself, so the next key comes straight after, even on the same
+      // line as в.
+      ChooseWeapon(hero);
+      return;
     default:
       PrintLine(L"Такой команды нет.");
-      break;
+      if (key != L'\n') SkipLine();
+      Pause();  // the next pass clears the screen
+      return;
   }
+  SkipLine();
 }
 
 [[noreturn]] void Defeat(const Fighter& hero) {
@@ -56,9 +64,6 @@ void RunBattle(Fighter& hero, Fighter& enemy) {
     ShowStatus(hero, enemy);
     wchar_t key = ReadMenuKey();
     ActOnKey(key, hero, enemy);
-    // The rest of the key's line goes, so a stray character cannot shift
-    // every later key; Enter alone was the whole line already.
-    if (key != L'\n') SkipLine();
     if (hero.health <= 0) break;
   }
   if (hero.health <= 0) Defeat(hero);

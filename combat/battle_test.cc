@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "tests/game_fixture.h"
 #include "world/world.h"
 
@@ -48,75 +51,125 @@ TEST_F(BattleTest, AKickInsteadOfThePunchGivesTheSameOutcome) {
 }
 
 TEST_F(BattleTest, UnknownKeysCostNothing) {
-  // Latin a, capital А, a space: no attack, no reply, no draw.
-  EXPECT_TRUE(Fight("a\nА\n \nа\n"));
-  const std::wstring refused = Status(60, 10) + L"Такой команды нет.\n";
+  // Latin a, capital А, a space, Enter alone: no attack, no reply, no draw;
+  // each answer waits for a key before the next pass clears it.
+  EXPECT_TRUE(Fight("a\nА\n \n\nа\n"));
+  const std::wstring refused =
+      Status(60, 10) + L"Такой команды нет.\n" + kPause;
   std::wstring out = Output();
-  EXPECT_EQ(out.substr(0, kIntro.size() + kPause.size() + 3 * refused.size()),
-            kIntro + kPause + refused + refused + refused);
+  EXPECT_EQ(out.substr(0, kIntro.size() + kPause.size() + 4 * refused.size()),
+            kIntro + kPause + refused + refused + refused + refused);
   EXPECT_NE(out.find(L"наносит ему 3 единиц урона."), std::wstring::npos);
-  EXPECT_EQ(console_.pauses(), 2);
+  EXPECT_EQ(console_.pauses(), 6);
 }
 
 // Each key is read with the rest of its line, so nothing typed on a line can
-// shift the keys of the lines after it.
-TEST_F(BattleTest, EachKeyTakesItsWholeLine) {
-  const std::wstring punch =
-      L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему 3 единиц урона.\n"
-      L"Зомби-сокамерник пытается ударить Сторвена заточкой, но тот блокирует "
-      L"удар.\n" +
-      kPause;
-  const std::wstring refused = L"Такой команды нет.\n";
-  const std::wstring menu =
-      kCls +
-      L"Чем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n2) -Пусто-\n"
-      L"3) -Пусто-\n4) -Пусто-\n5) -Пусто-\n";
-  const std::wstring fists = L"Теперь ты вооружён: кулаки\n";
-  const std::wstring first = Status(60, 10);
-  const std::wstring second = Status(60, 7);
-  struct Case {
-    const char* input;
-    std::wstring after;  // what follows the introduction and its pause
-  };
-  const Case cases[] = {
-      {"а\n", first + punch + second + L"\n"},
-      // Enter alone is the whole line: nothing more is dropped.
-      {"\nа\n", first + refused + first + punch + second + L"\n"},
-      {"аа\n", first + punch + second + L"\n"},
-      {"аб\nа\n", first + punch + second +
-                       L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему "
-                       L"2 единиц урона.\n" +
-                       L"Зомби-сокамерник пытается ударить Сторвена заточкой, "
-                       L"но тот блокирует удар.\n" +
-                       kPause + Status(60, 5) + L"\n"},
-      {" а\n", first + refused + first + L"\n"},
-      {"xа\nа\n", first + refused + first + punch + second + L"\n"},
-      // After the menu the next line is only the go-ahead, whatever it holds.
-      {"в\n0\nа\n", first + menu + fists + first + L"\n"},
-      {"в\n0\n\nа\n", first + menu + fists + first + punch + second + L"\n"},
-      {"в\n0  \n\nа\n", first + menu + fists + first + punch + second + L"\n"},
-      {"в\n0x\n\nа\n", first + menu + fists + first + punch + second + L"\n"},
-      {"в0\n\nа\n", first + menu + fists + first + punch + second + L"\n"},
-      {"в\n7 а\n\nа\n", first + menu + L"Такого вооружения у тебя нет.\n" +
-                             first + punch + second + L"\n"},
-      // The input ends inside each of the discards.
-      {"аа", first + punch + L"\n"},
-      {" ", first + refused + L"\n"},
-      {"в\n0", first + menu + fists + L"\n"},
-      {"в\n0 ", first + menu + fists + L"\n"},
-      {"в\n0\n", first + menu + fists + L"\n"},
-      {"в\n0\nа", first + menu + fists + L"\n"},
-      {"в\nx", first + menu + L"Такого вооружения у тебя нет.\n\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    SetUp();
-    EXPECT_TRUE(Fight(c.input));
-    EXPECT_EQ(Output(), kIntro + kPause + c.after);
-    EXPECT_EQ(console_.status(), 0);
-    TearDown();
-  }
+// shift the keys of the lines after it; every answer that is no blow stays
+// on the screen until a key. One fresh game a row.
+struct WholeLineCase {
+  const char* name;
+  const char* input;
+  std::wstring after;  // what follows the introduction and its pause
+};
+
+void PrintTo(const WholeLineCase& c, std::ostream* os) {
+  *os << testing::PrintToString(std::string(c.input));
 }
+
+const std::wstring kPunch =
+    L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему 3 единиц урона.\n"
+    L"Зомби-сокамерник пытается ударить Сторвена заточкой, но тот блокирует "
+    L"удар.\n" +
+    kPause;
+const std::wstring kRefused = L"Такой команды нет.\n";
+const std::wstring kWeapons =
+    kCls +
+    L"Чем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n2) -Пусто-\n"
+    L"3) -Пусто-\n4) -Пусто-\n5) -Пусто-\n";
+const std::wstring kFists = L"Теперь ты вооружён: кулаки\n";
+const std::wstring kFirst = Status(60, 10);
+const std::wstring kSecond = Status(60, 7);
+
+const std::wstring kNoWeapon = L"Такого вооружения у тебя нет.\n";
+const std::wstring kEmptySlot = L"Этот слот пока пуст.\n";
+// The opening punch and what follows it once the input has ended.
+const std::wstring kPunched = kFirst + kPunch + kSecond + L"\n";
+
+const WholeLineCase kWholeLineCases[] = {
+    {"Punch", "а\n", kPunched},
+    {"KeyTwice", "аа\n", kPunched},
+    {"SecondKeyDropped", "аб\nа\n",
+     kFirst + kPunch + kSecond +
+         L"Сторвен бьёт Зомби-сокамерника кулаком и наносит ему "
+         L"2 единиц урона.\n" +
+         L"Зомби-сокамерник пытается ударить Сторвена заточкой, "
+         L"но тот блокирует удар.\n" +
+         kPause + Status(60, 5) + L"\n"},
+    // Keys of no option, each answer held until a key: the Latin a the menu
+    // shows, x, capital А, a space, Enter alone (the whole line already).
+    {"LatinA", "a\nа\n", kFirst + kRefused + kPause + kPunched},
+    {"LetterX", "x\nа\n", kFirst + kRefused + kPause + kPunched},
+    {"CapitalA", "А\nа\n", kFirst + kRefused + kPause + kPunched},
+    {"UnknownFirst", "xа\nа\n", kFirst + kRefused + kPause + kPunched},
+    {"SpaceFirst", " а\n", kFirst + kRefused + kPause + kFirst + L"\n"},
+    {"EnterAlone", "\nа\n", kFirst + kRefused + kPause + kPunched},
+    // Each answer of the weapon menu waits for a key, and the next line is
+    // the next key.
+    {"Slot", "в\n0\nа\n", kFirst + kWeapons + kFists + kPause + kPunched},
+    {"EmptySlot", "в\n1\nа\n",
+     kFirst + kWeapons + kEmptySlot + kPause + kPunched},
+    {"NoSuchSlot", "в\n7 а\nа\n",
+     kFirst + kWeapons + kNoWeapon + kPause + kPunched},
+    {"NegativeSlot", "в\n-1\nа\n",
+     kFirst + kWeapons + kNoWeapon + kPause + kPunched},
+    {"NoNumber", "в\nx\nа\n", kFirst + kWeapons + kNoWeapon + kPause + kPunched},
+    {"SlotAndLetter", "в\n0x\nа\n",
+     kFirst + kWeapons + kFists + kPause + kPunched},
+    {"SlotAndSpaces", "в\n0  \nа\n",
+     kFirst + kWeapons + kFists + kPause + kPunched},
+    // The key and the slot on one line.
+    {"SlotOnTheKeysLine", "в0\nа\n",
+     kFirst + kWeapons + kFists + kPause + kPunched},
+    {"SlotAfterASpace", "в 0\nа\n",
+     kFirst + kWeapons + kFists + kPause + kPunched},
+    {"EmptySlotOnTheKeysLine", "в 1\nа\n",
+     kFirst + kWeapons + kEmptySlot + kPause + kPunched},
+    // The quit word is no battle key: its в opens the menu, the rest is no
+    // slot.
+    {"QuitWord", "выход\nа\n", kFirst + kWeapons + kNoWeapon + kPause + kPunched},
+    // Enter after the menu's answer, as the game once asked for: a key of
+    // no option.
+    {"EnterAfterTheMenu", "в\n0\n\nа\n",
+     kFirst + kWeapons + kFists + kPause + kFirst + kRefused + kPause +
+         kPunched},
+    // The input ends inside each of the discards, and after each pause.
+    {"EndAfterKeyTwice", "аа", kFirst + kPunch + L"\n"},
+    {"EndAfterSpace", " ", kFirst + kRefused + L"\n"},
+    {"EndAfterRefusal", "x\n", kFirst + kRefused + kPause + kFirst + L"\n"},
+    {"EndAfterEnter", "\n", kFirst + kRefused + kPause + kFirst + L"\n"},
+    {"EndAtTheSlot", "в", kFirst + kWeapons + L"\n"},
+    {"EndAfterSlot", "в\n0", kFirst + kWeapons + kFists + L"\n"},
+    {"EndAfterSlotAndSpace", "в\n0 ", kFirst + kWeapons + kFists + L"\n"},
+    {"EndAfterTheMenu", "в\n0\n",
+     kFirst + kWeapons + kFists + kPause + kFirst + L"\n"},
+    {"EndAfterNoNumber", "в\nx", kFirst + kWeapons + kNoWeapon + L"\n"},
+};
+
+class EachKeyTakesItsWholeLine
+    : public BattleTest,
+      public testing::WithParamInterface<WholeLineCase> {};
+
+TEST_P(EachKeyTakesItsWholeLine, InAFreshGame) {
+  EXPECT_TRUE(Fight(GetParam().input));
+  EXPECT_EQ(Output(), kIntro + kPause + GetParam().after);
+  EXPECT_EQ(console_.status(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BattleTest, EachKeyTakesItsWholeLine, testing::ValuesIn(kWholeLineCases),
+    [](const testing::TestParamInfo<WholeLineCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST_F(BattleTest, VictoryThenSpoils) {
   EXPECT_FALSE(Fight(kWinOpening));
@@ -182,7 +235,8 @@ TEST_F(BattleTest, TheWeaponMenuCostsNoTurn) {
   EXPECT_EQ(Output(), kIntro + kPause + Status(60, 10) + kCls +
                           L"Чем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n"
                           L"2) -Пусто-\n3) -Пусто-\n4) -Пусто-\n5) -Пусто-\n"
-                          L"Теперь ты вооружён: кулаки\n\n");
+                          L"Теперь ты вооружён: кулаки\n" +
+                          kPause + Status(60, 10) + L"\n");
   EXPECT_EQ(Hero->health, 60);
   EXPECT_EQ(ZombieCellmate->health, 10);
 }

@@ -16,21 +16,17 @@ void ChooseWeapon(Fighter& hero) {
     }
   }
   std::optional<int32_t> choice = ReadNumber();
-  if (!choice) {
-    // Whatever was typed instead of a number goes, so the next read starts
-    // on a fresh line.
+  if (!choice || *choice < 0 || *choice >= kWeaponSlots) {
     PrintLine(L"Такого вооружения у тебя нет.");
-    SkipLine();
-    return;
-  }
-  int32_t slot = *choice;
-  if (slot < 0 || slot >= kWeaponSlots) {
-    PrintLine(L"Такого вооружения у тебя нет.");
-  } else if (hero.weapons[slot] == nullptr) {
+  } else if (hero.weapons[*choice] == nullptr) {
     PrintLine(L"Этот слот пока пуст.");
   } else {
-    hero.currentWeapon = hero.weapons[slot];
+    hero.currentWeapon = hero.weapons[*choice];
     PrintLine(L"Теперь ты вооружён: ", hero.currentWeapon->name);
   }
-  SkipLine();  // whatever follows the number on its line
+  // Whatever follows the answer on its line goes (all of it when it was no
+  // number), so the next read starts on a fresh line; the answer stays on
+  // the screen until a key.
+  SkipLine();
+  Pause();
 }

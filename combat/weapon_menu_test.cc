@@ -32,7 +32,7 @@ class WeaponMenuTest : public GameTest {
 TEST_F(WeaponMenuTest, AnswersAndTheWeaponInHand) {
   struct Case {
     const char* input;
-    const wchar_t* answer;
+    std::wstring answer;
     Weapon** inHand;
   };
   const Case cases[] = {
@@ -51,9 +51,11 @@ TEST_F(WeaponMenuTest, AnswersAndTheWeaponInHand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
     Hero->currentWeapon = Shiv;
-    EXPECT_EQ(Choose(c.input), c.answer);
+    // The answer stays on the screen until a key.
+    EXPECT_EQ(Choose(c.input), c.answer + kPause);
     EXPECT_EQ(Hero->currentWeapon, *c.inHand);
     EXPECT_EQ(console_.unread(), 0u);
+    EXPECT_EQ(console_.pauses(), 1);
   }
 }
 

@@ -10,8 +10,10 @@
 //                   its line feed, kept in the line history
 //   waitForKey()    at a terminal: a promise kept by the next key press
 //   onExit(status)  the game is over; at a terminal the player has heard that
-//                   a key starts another and pressed one, and the page starts
-//                   the new game in a fresh module
+//                   a key starts another and pressed one (unless the status
+//                   is not 0: the game was refused before it began, and has
+//                   said why on its error lines), and the page starts the
+//                   new game in a fresh module
 // Blocking reads become awaits through Asyncify, so the game code stays as
 // it is. Nothing of a game outlives it: the finished module waits for good.
 #include <emscripten.h>
@@ -127,8 +129,11 @@ class WebConsole final : public ConsoleDevice {
   // The page's terminal is the player's: the game keeps its journal.
   bool InputIsTerminal() const override { return terminal_; }
 
+  // A game that ends waits for the key that starts the next; one refused
+  // before it began (a journal that cannot be taken up) goes at once, so
+  // that the page can say why and start another.
   void Exit(int status) override {
-    if (terminal_) {
+    if (terminal_ && status == 0) {
       Write(kGameOver);
       WaitForKey();
     }

@@ -9,6 +9,7 @@ void MemoryConsole::Reset(std::string input) {
   position_ = 0;
   output_.clear();
   errors_.clear();
+  signalLine_.clear();
   status_ = 0;
   pauses_ = 0;
   clears_ = 0;

@@ -28,6 +28,7 @@ class MemoryConsole final : public ConsoleDevice {
   void WriteError(std::wstring_view line) override;
   std::wstring Decode(std::string_view bytes) override;
   [[noreturn]] void Exit(int status) override;
+  void SayOnSignal(std::wstring_view line) override { signalLine_ = line; }
 
   // Takes what was written since the last call.
   std::wstring TakeOutput();
@@ -36,6 +37,8 @@ class MemoryConsole final : public ConsoleDevice {
   bool ended() const { return ended_; }
   int status() const { return status_; }
   const std::wstring& errors() const { return errors_; }
+  // What a signal that ended the game would say now.
+  const std::wstring& signalLine() const { return signalLine_; }
   // Bytes of input not read yet.
   size_t unread() const { return input_.size() - position_; }
 
@@ -44,6 +47,7 @@ class MemoryConsole final : public ConsoleDevice {
   size_t position_ = 0;
   std::wstring output_;
   std::wstring errors_;
+  std::wstring signalLine_;
   int status_ = 0;
   int pauses_ = 0;
   int clears_ = 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the inputs of the end-to-end cases, one file each, into DIR.
 
-Usage: python3 seeds.py DIR
+Usage: PYTHONPATH=tests python3 fuzz/seeds.py DIR
 
 They are the fuzzer's seeds: whole games that reach every battle, the
 weapon menu, the item commands and each way a game ends, so mutation starts
@@ -11,11 +11,7 @@ deep inside the game instead of at its first battle key.
 import os
 import sys
 
-sys.dont_write_bytecode = True   # keep the source tree clean
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "tests", "e2e"))
-
-import run  # noqa: E402
+from e2e import run
 
 
 def main(argv):

@@ -11,8 +11,8 @@
 namespace {
 
 const wchar_t kUsage[] =
-    L"Использование: pobeg [--continue [ФАЙЛ]] [--transcript ФАЙЛ] [--plain] | "
-    L"--help | --version\n"
+    L"Использование: pobeg [--continue [ФАЙЛ]] [--transcript ФАЙЛ] [--plain]\n"
+    L"               pobeg -h | --help | --version\n"
     L"\n"
     L"Побег - текстовое приключение на русском языке. Сторвен приходит в себя\n"
     L"в тюремной камере рядом с сокамерником-зомби. Выберись из камеры, пройди\n"
@@ -30,7 +30,9 @@ const wchar_t kUsage[] =
     L"нажимай Enter.\n"
     L"\n"
     L"Игра кончается словом выхода, поражением в бою или концом ввода\n"
-    L"(Ctrl-D); код выхода 0. Ctrl-C прерывает игру сразу.\n"
+    L"(Ctrl-D); код выхода 0. Ctrl-C прерывает игру сразу. Слово выхода бой\n"
+    L"не прерывает: Ctrl-D (или Ctrl-C) кончает игру, а в терминале игра\n"
+    L"остаётся в журнале.\n"
     L"\n"
     L"В терминале игра пишет всё введённое в журнал\n"
     L"($XDG_STATE_HOME/pobeg/journal.txt, обычно ~/.local/state/pobeg/),\n"
@@ -45,55 +47,57 @@ const wchar_t kUsage[] =
     L"  --plain            для программ чтения с экрана и узких терминалов:\n"
     L"                     без очистки экрана и плана, с выходами из комнаты.";
 
-bool Known(std::string_view argument) {
-  return argument == "--help" || argument == "--version";
+bool IsHelp(std::string_view argument) {
+  return argument == "--help" || argument == "-h";
 }
 
-[[noreturn]] void RefuseArgument(const char* refused) {
-  PrintError(L"pobeg: неизвестный аргумент \"" + DecodeText(refused) +
-             L"\" (справка: pobeg --help)");
+[[noreturn]] void Refuse(const std::wstring& line) {
+  PrintError(L"pobeg: " + line + L" (справка: pobeg --help)");
   EndProgram(2);
 }
 
 }  // namespace
 
 SessionOptions HandleArguments(int argc, const char* const* argv) {
+  // A question is answered whatever stands beside it, the first one asked.
+  for (int i = 1; i < argc; ++i) {
+    std::string_view argument = argv[i];
+    if (IsHelp(argument)) {
+      PrintLine(kUsage);
+      EndProgram(0);
+    }
+    if (argument == "--version") {
+      PrintLine(L"pobeg ", DecodeText(POBEG_VERSION));
+      EndProgram(0);
+    }
+  }
   SessionOptions options;
-  if (argc <= 1) return options;
-  std::string_view first = argv[1];
-  if (argc == 2 && first == "--help") {
-    PrintLine(kUsage);
-    EndProgram(0);
-  }
-  if (argc == 2 && first == "--version") {
-    PrintLine(L"pobeg ", DecodeText(POBEG_VERSION));
-    EndProgram(0);
-  }
-  if (Known(first)) RefuseArgument(argv[2]);
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     bool hasNext = i + 1 < argc;
     if (argument == "--continue") {
-      options.resume = true;
       // The journal file is optional: what follows is one unless it is the
-      // next option.
-      if (hasNext && std::string_view(argv[i + 1]).substr(0, 2) != "--") {
+      // next option. Two journals, or a journal and the current one, cannot
+      // both be taken up.
+      bool named =
+          hasNext && std::string_view(argv[i + 1]).substr(0, 2) != "--";
+      if (options.resume && (named || options.journalNamed)) {
+        Refuse(L"--continue указан дважды");
+      }
+      options.resume = true;
+      if (named) {
         options.journalNamed = true;
         options.journal = argv[++i];
       }
     } else if (argument == "--transcript") {
-      if (!hasNext) {
-        PrintError(
-            L"pobeg: после --transcript нужно имя файла (справка: pobeg "
-            L"--help)");
-        EndProgram(2);
-      }
+      if (!hasNext) Refuse(L"после --transcript нужно имя файла");
+      if (options.transcriptNamed) Refuse(L"--transcript указан дважды");
       options.transcriptNamed = true;
       options.transcript = argv[++i];
     } else if (argument == "--plain") {
       options.plain = true;
     } else {
-      RefuseArgument(argv[i]);
+      Refuse(L"неизвестный аргумент \"" + DecodeText(argument) + L"\"");
     }
   }
   return options;

@@ -16,9 +16,10 @@ struct SessionOptions {
   bool plain = false;
 };
 
-// --help and --version answer and end the program; --continue [FILE],
-// --transcript FILE and --plain are returned for the session, and any other
-// argument is refused with status 2.
+// --help (-h) and --version, wherever they stand, answer and end the
+// program; --continue [FILE], --transcript FILE and --plain are returned for
+// the session. Any other argument, and an option with a value given twice,
+// is refused with status 2.
 SessionOptions HandleArguments(int argc, const char* const* argv);
 
 #endif  // POBEG_SESSION_OPTIONS_H_

@@ -25,15 +25,57 @@ TEST_F(OptionsTest, NoArgumentsStartTheGame) {
   EXPECT_EQ(Output(), L"");
 }
 
-TEST_F(OptionsTest, HelpTellsHowToPlayInRussian) {
+// --help tells how to play and how a game is kept, in Russian.
+TEST_F(OptionsTest, HelpTellsHowToPlayAndTheSessionOptions) {
   EXPECT_EQ(Handle({"--help"}), 0);
   std::wstring out = Output();
-  for (const wchar_t* word : {L"pobeg", L"иди", L"возьми", L"брось", L"посмотри",
-                              L"выход", L"help", L"а -", L"б -", L"в -",
-                              L"от 0 до 5", L"код выхода 0"}) {
-    EXPECT_NE(out.find(word), std::wstring::npos) << word;
+  for (const wchar_t* words : {
+           // the commands, the battle keys, how the game ends
+           L"pobeg", L"иди", L"возьми", L"брось", L"посмотри", L"выход",
+           L"help", L"а -", L"б -", L"в -", L"от 0 до 5", L"код выхода 0",
+           // the session options and where the journal is kept
+           L"--continue [ФАЙЛ]", L"--transcript ФАЙЛ", L"--plain",
+           L"XDG_STATE_HOME", L"~/.local/state/pobeg"}) {
+    EXPECT_NE(out.find(words), std::wstring::npos) << words;
   }
+  // How a battle is left: not by the quit word.
+  EXPECT_NE(out.find(L"Слово выхода бой\nне прерывает: Ctrl-D (или Ctrl-C) "
+                     L"кончает игру, а в терминале игра\nостаётся в журнале."),
+            std::wstring::npos);
   EXPECT_EQ(console_.errors(), L"");
+}
+
+TEST_F(OptionsTest, HelpNamesTheJournalsWhereTheyAre) {
+  EXPECT_EQ(Handle({"--help"}), 0);
+  std::wstring out = Output();
+  for (const wchar_t* path :
+       {L"($XDG_STATE_HOME/pobeg/journal.txt, обычно ~/.local/state/pobeg/)",
+        L" previous-journal.txt."}) {
+    EXPECT_NE(out.find(path), std::wstring::npos) << path;
+  }
+}
+
+// The options' descriptions, and the lines that go on with them, start in
+// one column; no line is wider than a terminal.
+TEST_F(OptionsTest, HelpColumnsLineUp) {
+  EXPECT_EQ(Handle({"--help"}), 0);
+  std::wstring out = Output();
+  size_t column = std::wstring::npos;
+  int options = 0;
+  bool inOptions = false;
+  for (size_t start = 0, end; start < out.size(); start = end + 1) {
+    end = out.find(L'\n', start);
+    std::wstring line = out.substr(start, end - start);
+    EXPECT_LE(line.size(), 80u) << line;
+    bool option = line.rfind(L"  --", 0) == 0;
+    options += option;
+    inOptions = inOptions || option;
+    if (!inOptions) continue;
+    size_t text = line.find_first_not_of(L' ', option ? line.find(L"  ", 2) : 0);
+    if (column == std::wstring::npos) column = text;
+    EXPECT_EQ(text, column) << line;
+  }
+  EXPECT_EQ(options, 3);
 }
 
 TEST_F(OptionsTest, VersionNamesTheGame) {
@@ -44,25 +86,80 @@ TEST_F(OptionsTest, VersionNamesTheGame) {
   EXPECT_EQ(std::count(out.begin(), out.end(), L'\n'), 1);
 }
 
-TEST_F(OptionsTest, AnythingElseIsRefusedWithOneLineOnTheErrorStream) {
+// The program's arguments: how it ends (-1: the game starts), the first
+// line it writes, and the one line on the error stream.
+TEST_F(OptionsTest, ArgumentListsAndHowTheyEnd) {
+  const std::wstring usage =
+      L"Использование: pobeg [--continue [ФАЙЛ]] [--transcript ФАЙЛ] "
+      L"[--plain]";
+  const std::wstring version = L"pobeg ";  // and the version
+  auto refused = [](const std::wstring& what) {
+    return L"pobeg: " + what + L" (справка: pobeg --help)";
+  };
+  auto unknown = [&](const std::wstring& argument) {
+    return refused(L"неизвестный аргумент \"" + argument + L"\"");
+  };
   struct Case {
     std::initializer_list<const char*> arguments;
-    const wchar_t* named;
+    int status;
+    std::wstring out;    // its first line, or what that begins with
+    std::wstring error;  // the whole line
   };
-  const Case cases[] = {{{"-h"}, L"\"-h\""},
-                        {{"--help", "x"}, L"\"x\""},
-                        {{"игра"}, L"\"игра\""},
-                        {{""}, L"\"\""},
-                        {{"--versions", "--help"}, L"\"--versions\""},
-                        {{"--plain", "--help"}, L"\"--help\""},
-                        {{"--continue", "a", "b"}, L"\"b\""},
-                        {{"--transcript", "t", "--Plain"}, L"\"--Plain\""}};
+  const Case cases[] = {
+      // A question is answered wherever it stands: the first one asked.
+      {{"--help"}, 0, usage, L""},
+      {{"-h"}, 0, usage, L""},
+      {{"--help", "x"}, 0, usage, L""},
+      {{"x", "-h"}, 0, usage, L""},
+      {{"--plain", "--help"}, 0, usage, L""},
+      {{"--transcript", "--help"}, 0, usage, L""},
+      {{"--continue", "-h"}, 0, usage, L""},
+      {{"--help", "--version"}, 0, usage, L""},
+      {{"--version"}, 0, version, L""},
+      {{"--version", "--continue"}, 0, version, L""},
+      {{"--transcript", "a", "--transcript", "b", "--version"}, 0, version,
+       L""},
+      {{"--version", "-h"}, 0, version, L""},
+      // Anything else unknown is refused, the first one named.
+      {{"-H"}, 2, L"", unknown(L"-H")},
+      {{"--versions"}, 2, L"", unknown(L"--versions")},
+      {{"--help="}, 2, L"", unknown(L"--help=")},
+      {{"игра"}, 2, L"", unknown(L"игра")},
+      {{""}, 2, L"", unknown(L"")},
+      {{"--plain", "x", "y"}, 2, L"", unknown(L"x")},
+      {{"--continue", "a", "b"}, 2, L"", unknown(L"b")},
+      {{"--transcript", "t", "--Plain"}, 2, L"", unknown(L"--Plain")},
+      // An option's value given twice.
+      {{"--transcript", "a", "--transcript", "b"}, 2, L"",
+       refused(L"--transcript указан дважды")},
+      {{"--transcript", "a", "--plain", "--transcript", "a"}, 2, L"",
+       refused(L"--transcript указан дважды")},
+      {{"--continue", "a", "--continue", "b"}, 2, L"",
+       refused(L"--continue указан дважды")},
+      {{"--continue", "a", "--continue"}, 2, L"",
+       refused(L"--continue указан дважды")},
+      {{"--continue", "--continue", "a"}, 2, L"",
+       refused(L"--continue указан дважды")},
+      {{"--transcript"}, 2, L"", refused(L"после --transcript нужно имя файла")},
+      {{"--plain", "--transcript"}, 2, L"",
+       refused(L"после --transcript нужно имя файла")},
+      // A flag twice is the flag.
+      {{"--plain", "--plain"}, -1, L"", L""},
+      {{"--continue", "--continue"}, -1, L"", L""},
+  };
   for (const Case& c : cases) {
-    EXPECT_EQ(Handle(c.arguments), 2);
-    EXPECT_EQ(Output(), L"");
-    const std::wstring& errors = console_.errors();
-    EXPECT_NE(errors.find(c.named), std::wstring::npos) << errors;
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 1);
+    std::string shown;
+    for (const char* argument : c.arguments) shown += std::string(argument) + " ";
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(Handle(c.arguments), c.status);
+    std::wstring out = Output();
+    std::wstring first = out.substr(0, out.find(L'\n'));
+    if (c.out == version) {
+      EXPECT_EQ(first.substr(0, version.size()), version);
+    } else {
+      EXPECT_EQ(first, c.out);
+    }
+    EXPECT_EQ(console_.errors(), c.error.empty() ? L"" : c.error + L"\n");
   }
 }
 
@@ -84,6 +181,8 @@ TEST_F(OptionsTest, SessionOptionsInAnyOrder) {
       {{"--transcript", "--continue"}, false, nullptr, "--continue", false},
       {{"--continue", "j", "--transcript", "t", "--plain"}, true, "j", "t",
        true},
+      {{"--plain", "--plain"}, false, nullptr, nullptr, true},
+      {{"--continue", "--plain", "--continue"}, true, nullptr, nullptr, true},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Handle(c.arguments), -1);
@@ -99,23 +198,6 @@ TEST_F(OptionsTest, SessionOptionsInAnyOrder) {
     EXPECT_EQ(options_.plain, c.plain);
     EXPECT_EQ(Output(), L"");
     EXPECT_EQ(console_.errors(), L"");
-  }
-}
-
-TEST_F(OptionsTest, TranscriptNeedsItsFile) {
-  EXPECT_EQ(Handle({"--plain", "--transcript"}), 2);
-  const std::wstring& errors = console_.errors();
-  EXPECT_NE(errors.find(L"--transcript"), std::wstring::npos) << errors;
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), L'\n'), 1);
-}
-
-TEST_F(OptionsTest, HelpDescribesTheSessionOptions) {
-  EXPECT_EQ(Handle({"--help"}), 0);
-  std::wstring out = Output();
-  for (const wchar_t* word : {L"--continue [ФАЙЛ]", L"--transcript ФАЙЛ",
-                              L"--plain", L"XDG_STATE_HOME",
-                              L"~/.local/state/pobeg"}) {
-    EXPECT_NE(out.find(word), std::wstring::npos) << word;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 // How a game played on a journal went.
@@ -22,5 +23,10 @@ struct ReplayCheck {
 // went.
 ReplayCheck CheckReplay(std::string_view journal,
                         const std::function<void()>& game);
+
+// Keeps the whole lines of |journal|. A last line without its line feed (a
+// kill or a full disk cut it short, perhaps inside a character) is dropped,
+// and |cut| says so. False when the bytes are not UTF-8 anywhere else.
+bool KeepWholeLines(std::string& journal, bool& cut);
 
 #endif  // POBEG_SESSION_REPLAY_H_

@@ -1,27 +1,55 @@
 #include "session/session_console.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "console/codec.h"
+#include "session/append.h"
+
+namespace {
+
+// What a screen can show at most: more than any terminal window holds, and
+// little enough that a journal of any length replays in the same memory.
+constexpr size_t kScreenLines = 300;
+constexpr size_t kScreenChars = kScreenLines * 256;
+
+// A line longer than 4096 characters is kept in pieces, so that an endless
+// one is never all in memory.
+constexpr size_t kLongestPiece = 4096;
+
+}  // namespace
 
 void SessionConsole::Replay(std::string journal) {
   replay_ = std::move(journal);
   replayed_ = 0;
-  replaying_ = !replay_.empty();
+  std::string_view body(replay_);
+  if (!body.empty() && body.back() == '\n') body.remove_suffix(1);
+  size_t feed = body.rfind('\n');
+  lastLine_ = feed == std::string_view::npos ? 0 : feed + 1;
+  hidden_ = !replay_.empty();
+  screen_.clear();
+  screenLines_ = 0;
 }
 
-void SessionConsole::KeepJournal(std::FILE* file, std::wstring failure,
+void SessionConsole::KeepJournal(std::FILE* file, std::wstring what,
                                  std::wstring farewell) {
   journal_ = file;
-  journalFailure_ = std::move(failure);
+  journalWhat_ = std::move(what);
   farewell_ = std::move(farewell);
 }
 
+void SessionConsole::KeepTranscript(std::FILE* file, std::wstring what) {
+  transcript_ = file;
+  transcriptWhat_ = std::move(what);
+}
+
 void SessionConsole::Write(std::wstring_view text) {
-  if (replaying_) {
-    screen_.append(text);
+  if (hidden_) {
+    Show(text);
     return;
   }
   live_->Write(text);
@@ -29,18 +57,19 @@ void SessionConsole::Write(std::wstring_view text) {
 }
 
 void SessionConsole::FlushToScreen() {
-  if (!replaying_) live_->FlushToScreen();
+  if (!hidden_) live_->FlushToScreen();
 }
 
 void SessionConsole::FlushAll() {
-  if (replaying_) return;
+  if (hidden_) return;
   live_->FlushAll();
-  if (transcript_ != nullptr) std::fflush(transcript_);
+  FlushTranscript();
 }
 
 void SessionConsole::Clear() {
-  if (replaying_) {
+  if (hidden_) {
     screen_.clear();
+    screenLines_ = 0;
   } else if (plain_) {
     Write(L"\n");
     FlushToScreen();
@@ -51,58 +80,64 @@ void SessionConsole::Clear() {
 }
 
 void SessionConsole::WaitForKey() {
-  if (replaying_) return;
+  if (hidden_) {
+    // Pause keys are not in the journal: once the game has started on the
+    // journal's last line, any pause may be where the player left it.
+    if (replayed_ <= lastLine_) return;
+    GoLive();
+  }
   // The player may leave here for good: the transcript has all shown.
-  if (transcript_ != nullptr) std::fflush(transcript_);
+  FlushTranscript();
   live_->WaitForKey();
 }
 
 int SessionConsole::ReadChar() {
-  if (replaying_) {
-    if (replayed_ < replay_.size()) {
-      wchar_t c;
-      replayed_ += ::Decode(Charset::kUtf8, replay_.data() + replayed_,
-                            replay_.size() - replayed_, true, c);
-      return c;
+  if (replayed_ < replay_.size()) {
+    if (hidden_ && (replayed_ == 0 || replay_[replayed_ - 1] == '\n')) {
+      EchoLine();
     }
-    GoLive();
+    wchar_t c;
+    replayed_ += ::Decode(Charset::kUtf8, replay_.data() + replayed_,
+                          replay_.size() - replayed_, true, c);
+    if (!hidden_ && replayed_ == replay_.size()) {
+      replay_ = std::string();
+      replayed_ = 0;
+    }
+    return c;
   }
+  if (hidden_) GoLive();
+  // Characters read a line ahead come first, kept or not.
+  if (typedAt_ < typed_.size()) return typed_[typedAt_++];
   if (journal_ == nullptr && transcript_ == nullptr) return live_->ReadChar();
   // Kept a whole line at a time, as soon as the game starts on it: a battle
   // key acts before the rest of its line is read, and neither the journal
   // nor the transcript may miss the line should the game end meanwhile.
-  if (typedAt_ == typed_.size()) {
-    typed_.clear();
-    typedAt_ = 0;
-    if (transcript_ != nullptr) std::fflush(transcript_);
-    // An endless line comes in pieces rather than all in memory.
-    while (typed_.size() < 4096) {
-      int c = live_->ReadChar();
-      if (c < 0) break;
-      typed_.push_back(static_cast<wchar_t>(c));
-      if (c == L'\n') break;
-    }
-    if (typed_.empty()) return -1;
-    Keep(typed_);
+  typed_.clear();
+  typedAt_ = 0;
+  FlushTranscript();
+  while (typed_.size() < kLongestPiece) {
+    int c = live_->ReadChar();
+    if (c < 0) break;
+    typed_.push_back(static_cast<wchar_t>(c));
+    if (c == L'\n') break;
   }
+  if (typed_.empty()) return -1;
+  Keep(typed_);
   return typed_[typedAt_++];
 }
 
 bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended) {
-  if (replaying_) {
-    if (replayed_ < replay_.size()) return false;
-    GoLive();
-  }
-  // Characters read a line ahead come first.
+  if (replayed_ < replay_.size()) return false;
+  if (hidden_) GoLive();
   if (typedAt_ < typed_.size()) return false;
-  if (transcript_ != nullptr) std::fflush(transcript_);
+  FlushTranscript();
   if (!live_->ReadEditedLine(line, ended)) return false;
   if (!ended) Keep(line + L"\n");
   return true;
 }
 
 void SessionConsole::Exit(int status) {
-  if (replaying_) GoLive();
+  if (hidden_) GoLive();
   if (journal_ != nullptr) {
     std::fclose(journal_);
     journal_ = nullptr;
@@ -113,32 +148,104 @@ void SessionConsole::Exit(int status) {
   std::abort();  // Exit never comes back
 }
 
-// The screen as the player last saw it, and the player's turn.
+// The screen as the player last saw it, and the player's turn. What is left
+// of the journal's last line is still read from it.
 void SessionConsole::GoLive() {
-  replaying_ = false;
+  hidden_ = false;
+  CutToScreen();
+  std::wstring screen = std::exchange(screen_, std::wstring());
+  screenLines_ = 0;
   Clear();
-  Write(screen_);
-  screen_ = std::wstring();
-  replay_ = std::string();
+  Write(screen);
+  if (replayed_ == replay_.size()) {
+    replay_ = std::string();
+    replayed_ = 0;
+  }
+}
+
+void SessionConsole::Show(std::wstring_view text) {
+  if (text.size() >= kScreenChars) {
+    // This alone fills the screen.
+    text.remove_prefix(text.size() - kScreenChars);
+    screen_.clear();
+    screenLines_ = 0;
+  }
+  screen_.append(text);
+  screenLines_ += static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
+  // Cut back to a screen now and then rather than at every write, so that
+  // replaying takes time in proportion to the journal.
+  if (screen_.size() > 2 * kScreenChars || screenLines_ > 2 * kScreenLines) {
+    CutToScreen();
+  }
+}
+
+void SessionConsole::CutToScreen() {
+  size_t at = screen_.size();
+  size_t floor = at - std::min(at, kScreenChars);
+  size_t lines = 0;
+  while (at > floor) {
+    if (screen_[at - 1] == L'\n') {
+      if (lines == kScreenLines) break;
+      ++lines;
+    }
+    --at;
+  }
+  screen_.erase(0, at);
+  screenLines_ = lines;
+}
+
+// The journal's line the game starts on, whole, where the game reads it, as
+// the terminal showed it when the player typed it.
+void SessionConsole::EchoLine() {
+  size_t end = replay_.find('\n', replayed_);
+  end = end == std::string::npos ? replay_.size() : end + 1;
+  size_t start = replayed_;
+  // Of a line longer than a screen only its end is ever seen.
+  if (end - start > 4 * kScreenChars) {
+    start = end - 4 * kScreenChars;
+    while ((static_cast<unsigned char>(replay_[start]) & 0xC0) == 0x80) {
+      ++start;
+    }
+  }
+  Show(DecodeAll(Charset::kUtf8,
+                 std::string_view(replay_).substr(start, end - start)));
 }
 
 void SessionConsole::Keep(std::wstring_view typed) {
-  Tee(typed);
-  if (journal_ == nullptr) return;
-  std::string bytes;
-  Encode(Charset::kUtf8, typed, bytes);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), journal_) != bytes.size() ||
-      std::fflush(journal_) != 0) {
-    // Play goes on without it.
-    std::fclose(journal_);
-    journal_ = nullptr;
-    live_->WriteError(journalFailure_);
+  if (journal_ != nullptr) {
+    std::string bytes;
+    Encode(Charset::kUtf8, typed, bytes);
+    std::string reason;
+    if (!AppendWhole(journal_, bytes, &reason)) {
+      // Nothing is kept from here on: no farewell may say otherwise.
+      live_->SayOnSignal(L"");
+      Failed(journal_, journalWhat_, reason);
+    }
   }
+  Tee(typed);
 }
 
 void SessionConsole::Tee(std::wstring_view text) {
   if (transcript_ == nullptr) return;
   teeBytes_.clear();
   Encode(Charset::kUtf8, text, teeBytes_);
-  std::fwrite(teeBytes_.data(), 1, teeBytes_.size(), transcript_);
+  if (std::fwrite(teeBytes_.data(), 1, teeBytes_.size(), transcript_) !=
+      teeBytes_.size()) {
+    Failed(transcript_, transcriptWhat_, std::strerror(errno));
+  }
+}
+
+void SessionConsole::FlushTranscript() {
+  if (transcript_ != nullptr && std::fflush(transcript_) != 0) {
+    Failed(transcript_, transcriptWhat_, std::strerror(errno));
+  }
+}
+
+// Play goes on without |file|, and the player is told once.
+void SessionConsole::Failed(std::FILE*& file, const std::wstring& what,
+                            const std::string& reason) {
+  std::fclose(file);
+  file = nullptr;
+  live_->WriteError(L"pobeg: " + what + L" больше не пишется (" +
+                    live_->Decode(reason) + L"), игра идёт без него");
 }

@@ -17,17 +17,18 @@ class SessionConsole final : public ConsoleDevice {
   explicit SessionConsole(ConsoleDevice* live) : live_(live) {}
 
   // Input the game reads first, with nothing shown and no pause waiting.
-  // Once it is used up, the screen as it then stands is shown and the
-  // player takes over.
+  // Once the game is past it, or at the first pause after it has started
+  // on the journal's last line, the screen as it then stands is shown and
+  // the player takes over.
   void Replay(std::string journal);
-  // Each line read from the player is appended to |file| (UTF-8) and
-  // flushed. When that fails, |failure| goes to the error stream, once.
-  // |farewell| is said there when the game ends.
-  void KeepJournal(std::FILE* file, std::wstring failure,
-                   std::wstring farewell);
+  // Each line read from the player is appended to |file| (UTF-8) in one
+  // write. When that fails, the error stream says that |what| is no longer
+  // written, once, and play goes on without it. |farewell| is said there
+  // when the game ends.
+  void KeepJournal(std::FILE* file, std::wstring what, std::wstring farewell);
   // Everything shown and typed is appended to |file| (UTF-8), screen
-  // clears as form feeds.
-  void KeepTranscript(std::FILE* file) { transcript_ = file; }
+  // clears as form feeds; a failure is told as the journal's.
+  void KeepTranscript(std::FILE* file, std::wstring what);
   // Screen clears become a blank line.
   void UsePlainScreen() { plain_ = true; }
 
@@ -49,18 +50,29 @@ class SessionConsole final : public ConsoleDevice {
 
  private:
   void GoLive();
+  void Show(std::wstring_view text);
+  void CutToScreen();
+  void EchoLine();
   void Keep(std::wstring_view typed);
   void Tee(std::wstring_view text);
+  void FlushTranscript();
+  void Failed(std::FILE*& file, const std::wstring& what,
+              const std::string& reason);
 
   ConsoleDevice* live_;
   std::string replay_;
   size_t replayed_ = 0;
-  bool replaying_ = false;
-  std::wstring screen_;  // written since the last clear, while replaying
+  size_t lastLine_ = 0;  // where the journal's last line begins
+  bool hidden_ = false;  // replaying: nothing shown, no pause waits
+  // What the screen would show of all written since the last clear, while
+  // replaying: its last lines only, however much a journal shows.
+  std::wstring screen_;
+  size_t screenLines_ = 0;
   std::FILE* journal_ = nullptr;
-  std::wstring journalFailure_;
+  std::wstring journalWhat_;
   std::wstring farewell_;
   std::FILE* transcript_ = nullptr;
+  std::wstring transcriptWhat_;
   std::string teeBytes_;
   // The player's line being read, kept whole in the journal and the
   // transcript before what it brings, as on a terminal's screen.

@@ -1,20 +1,132 @@
 #include "session/session_console.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "console/codec.h"
 #include "explore/commands.h"
 #include "tests/game_fixture.h"
 
 namespace {
 
+// A terminal in memory, which a resumed game is held to: each line that
+// was typed shows on the screen where the game starts reading it, as the
+// terminal echoed it. Only the first |echoed| bytes of the input were typed
+// at such a terminal. Each wait for the player is noted.
+class Terminal final : public ConsoleDevice {
+ public:
+  struct Wait {
+    bool pause;    // else a read
+    size_t read;   // bytes of input read before it
+    size_t shown;  // characters on the screen before it
+  };
+
+  Terminal(std::string input, size_t echoed)
+      : input_(std::move(input)), echoed_(echoed) {}
+
+  void Write(std::wstring_view text) override { screen.append(text); }
+  void FlushToScreen() override {}
+  void FlushAll() override {}
+  void Clear() override { screen.append(kCls); }
+  void WaitForKey() override { waits.push_back({true, at_, screen.size()}); }
+  int ReadChar() override {
+    waits.push_back({false, at_, screen.size()});
+    if (at_ >= input_.size()) return -1;
+    if (at_ < echoed_ && (at_ == 0 || input_[at_ - 1] == '\n')) {
+      size_t end = input_.find('\n', at_);
+      end = end == std::string::npos ? input_.size() : end + 1;
+      screen += DecodeAll(Charset::kUtf8,
+                          std::string_view(input_).substr(at_, end - at_));
+    }
+    wchar_t c;
+    at_ += ::Decode(Charset::kUtf8, input_.data() + at_, input_.size() - at_,
+                    true, c);
+    return c;
+  }
+  void WriteError(std::wstring_view) override {}
+  std::wstring Decode(std::string_view bytes) override {
+    return DecodeAll(Charset::kUtf8, bytes);
+  }
+  [[noreturn]] void Exit(int status) override { throw GameOver{status}; }
+
+  std::wstring screen;
+  std::vector<Wait> waits;
+
+ private:
+  std::string input_;
+  size_t echoed_;
+  size_t at_ = 0;
+};
+
+// Where the game played on a journal is taken up, by the rule the player is
+// promised: at the first pause once the game has started on the journal's
+// last line (the player may have left there; pause keys are not kept), or
+// at the first read past the journal.
+struct TakenUp {
+  std::wstring restored;  // the screen then
+  std::wstring fromThere;  // the screen's last clear, then all shown after
+  int pauses = 0;          // pauses from there on
+};
+
+TakenUp TakeUp(const std::string& journal, const std::string& typed) {
+  Terminal terminal(journal + typed, journal.size());
+  StartFreshWorld();
+  ConsoleDevice* previous = CurrentConsoleDevice();
+  UseConsoleDevice(&terminal);
+  try {
+    RunCommandLoop();
+  } catch (const GameOver&) {
+  }
+  UseConsoleDevice(previous);
+  std::string_view body(journal);
+  if (!body.empty()) body.remove_suffix(1);
+  size_t feed = body.rfind('\n');
+  size_t lastLine = feed == std::string_view::npos ? 0 : feed + 1;
+  TakenUp taken;
+  for (size_t i = 0; i < terminal.waits.size(); ++i) {
+    const Terminal::Wait& wait = terminal.waits[i];
+    bool here = wait.pause ? wait.read > lastLine : wait.read >= journal.size();
+    if (!here) continue;
+    size_t clear = terminal.screen.rfind(kCls, wait.shown - 1);
+    taken.restored = terminal.screen.substr(clear, wait.shown - clear);
+    taken.fromThere = terminal.screen.substr(clear);
+    taken.pauses = static_cast<int>(
+        std::count_if(terminal.waits.begin() + static_cast<long>(i),
+                      terminal.waits.end(),
+                      [](const Terminal::Wait& w) { return w.pause; }));
+    break;
+  }
+  return taken;
+}
+
+std::string Repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+size_t LinesIn(std::wstring_view text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
+}
+
 // A console that replays a journal and then hands over to the player.
 class SessionTest : public GameTest {
  protected:
   // Plays |journal| and then |typed| through a session around the memory
-  // console, and returns what the player saw.
+  // console, on a fresh world, and returns what the player saw.
   std::wstring Resume(const std::string& journal, const std::string& typed) {
+    StartFreshWorld();
     SessionConsole session(&console_);
     session.Replay(journal);
     console_.Reset(typed);
@@ -28,29 +140,88 @@ class SessionTest : public GameTest {
   }
 };
 
-TEST_F(SessionTest, ShowsTheLastScreenThenPlaysOn) {
-  const std::string journal = kWinOpening + "иди вперёд\nа\n";
-  const std::string typed = "а\nа\nа\nа\nиди налево\n";
-  std::wstring resumed = Resume(journal, typed);
-  int waited = console_.pauses();
-
-  // The same game played in one go, for comparison.
-  StartFreshGame(console_);
-  Play(journal + typed);
-  std::wstring whole = Output();
-  // Everything since the last clear before the player took over.
-  // The journal ran out at the battle menu.
-  EXPECT_EQ(resumed.substr(0, 10), L"\fСторвен: ");
-  ASSERT_GT(whole.size(), resumed.size());
-  EXPECT_EQ(whole.substr(whole.size() - resumed.size()), resumed);
-  // Only the player's own pauses waited.
-  size_t shown = 0;
-  for (size_t at = resumed.find(kPause); at != std::wstring::npos;
-       at = resumed.find(kPause, at + 1)) {
-    ++shown;
+TEST_F(SessionTest, ResumesWhereThePlayerLeft) {
+  const std::string guard = kWinOpening + "иди вперёд\n";
+  const std::string fight = Repeat("а\n", 7) + "иди налево\n";
+  const std::wstring pausePrompt = kPause.substr(0, kPause.size() - 1);
+  struct Stop {
+    const char* what;
+    std::string journal;
+    std::string typed;
+    std::wstring shownLast;  // how the restored screen ends
+    std::wstring shown;      // what it shows of the player's typing
+  };
+  const Stop stops[] = {
+      {"a key the enemy answers", guard + "а\n", fight, pausePrompt,
+       L"в) Сменить оружие.\nа\nСторвен "},
+      {"a key with more on its line", guard + "бвв\n", fight, pausePrompt,
+       L"в) Сменить оружие.\nбвв\n"},
+      {"the key that wins a battle", kWinOpening, "иди вперёд\n" + fight,
+       pausePrompt, L"в) Сменить оружие.\nа\n"},
+      {"the first key of all", "а\n", fight, pausePrompt,
+       L"в) Сменить оружие.\nа\n"},
+      {"a command line into a battle", guard, fight, pausePrompt,
+       L"Сторвен готовится к бою.\n" + pausePrompt},
+      {"a command line", kWinOpening + "help\nhelp\n", "иди вперёд\n" + fight,
+       kPrompt, kPrompt + L"help\n\n"},
+      {"the weapon menu", guard + "в\n", "1\n" + fight, L"5) -Пусто-\n",
+       L"\fЧем хочешь вооружиться?\n"},
+      {"a weapon chosen", guard + "в\n1\n", fight, pausePrompt,
+       L"5) -Пусто-\n1\nТеперь ты вооружён: "},
+      {"a key of no option", guard + "x\n", fight, pausePrompt,
+       L"в) Сменить оружие.\nx\nТакой команды нет.\n"},
+      {"Enter alone at the battle menu", guard + "\n", fight, pausePrompt,
+       L"в) Сменить оружие.\n\nТакой команды нет.\n"},
+  };
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.what);
+    std::wstring resumed = Resume(stop.journal, stop.typed);
+    int waited = console_.pauses();
+    TakenUp expected = TakeUp(stop.journal, stop.typed);
+    ASSERT_FALSE(expected.restored.empty());
+    EXPECT_TRUE(expected.restored.ends_with(stop.shownLast));
+    EXPECT_NE(expected.restored.find(stop.shown), std::wstring::npos);
+    EXPECT_EQ(resumed, expected.fromThere);
+    // Every pause from there on waits for the player, none before.
+    EXPECT_EQ(waited, expected.pauses);
+    EXPECT_TRUE(expected.fromThere.find(L"Ты выиграл бой.") !=
+                std::wstring::npos);
   }
-  EXPECT_GT(shown, 0u);
-  EXPECT_EQ(waited, static_cast<int>(shown));
+}
+
+// However much a journal shows after a clear, only what a screen can show
+// of it is kept: the same end of it, in a few hundred lines at most.
+TEST_F(SessionTest, TheRestoredScreenIsTheEndOfWhatWasShown) {
+  const std::string guard = kWinOpening + "иди вперёд\n";
+  struct Case {
+    const char* what;
+    std::string journal;
+  };
+  const Case cases[] = {
+      {"many lines", kWinOpening + Repeat("help\n", 2000)},
+      {"one long line", guard + "б" + std::string(1 << 20, 'x') + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::wstring resumed = Resume(c.journal, "");
+    TakenUp expected = TakeUp(c.journal, "");
+    std::wstring after = expected.fromThere.substr(expected.restored.size());
+    ASSERT_TRUE(resumed.starts_with(kCls));
+    ASSERT_TRUE(resumed.ends_with(after));
+    std::wstring kept =
+        resumed.substr(kCls.size(), resumed.size() - kCls.size() - after.size());
+    ASSERT_LT(kept.size(), expected.restored.size());
+    EXPECT_TRUE(expected.restored.ends_with(kept));
+    EXPECT_LE(LinesIn(kept), 500u);
+    // Still a screen full, and one that begins at a line of its own where
+    // it has lines.
+    EXPECT_GE(kept.size(), 10000u);
+    if (LinesIn(expected.restored) > 1000) {
+      EXPECT_GE(LinesIn(kept), 100u);
+      EXPECT_EQ(expected.restored[expected.restored.size() - kept.size() - 1],
+                L'\n');
+    }
+  }
 }
 
 TEST_F(SessionTest, NoJournalIsANewGame) {
@@ -58,6 +229,110 @@ TEST_F(SessionTest, NoJournalIsANewGame) {
   StartFreshGame(console_);
   Play(kWinOpening);
   EXPECT_EQ(resumed, Output());
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The game's files on a disk that is full: the line being read reaches the
+// game whole, play goes on as if nothing had happened, and the player is
+// told once; nothing claims the game is kept once the journal is not.
+TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  const std::string typed =
+      kWinOpening + "иди вперёд\n" + Repeat("а\n", 7) + "иди налево\n";
+  Play(typed);
+  const std::wstring uninterrupted = Output();
+  const std::wstring farewell = L"игра записана";
+  const std::wstring reason = DecodeAll(Charset::kUtf8, std::strerror(ENOSPC));
+  const std::string kept = testing::TempDir() + "pobeg-journal.txt";
+  struct Case {
+    bool journalFails;
+    bool transcriptFails;
+  };
+  for (Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(std::to_string(c.journalFails) + " " +
+                 std::to_string(c.transcriptFails));
+    std::remove(kept.c_str());
+    StartFreshWorld();
+    SessionConsole session(&console_);
+    session.KeepJournal(
+        std::fopen(c.journalFails ? "/dev/full" : kept.c_str(), "w"),
+        L"журнал", farewell);
+    console_.Reset(typed);
+    session.SayOnSignal(farewell);
+    if (c.transcriptFails) {
+      session.KeepTranscript(std::fopen("/dev/full", "w"), L"запись");
+    }
+    UseConsoleDevice(&session);
+    try {
+      RunCommandLoop();
+    } catch (const GameOver&) {
+    }
+    UseConsoleDevice(&console_);
+    EXPECT_EQ(Output(), uninterrupted);
+    std::wstring errors = console_.errors();
+    size_t said = 0;
+    for (const wchar_t* what : {L"журнал", L"запись"}) {
+      bool fails = what[0] == L'ж' ? c.journalFails : c.transcriptFails;
+      std::wstring line = std::wstring(L"pobeg: ") + what +
+                          L" больше не пишется (" + reason +
+                          L"), игра идёт без него\n";
+      size_t at = errors.find(line);
+      EXPECT_EQ(at != std::wstring::npos, fails) << what;
+      if (at != std::wstring::npos) {
+        EXPECT_EQ(errors.find(line, at + 1), std::wstring::npos) << what;
+        ++said;
+      }
+    }
+    if (c.journalFails) {
+      EXPECT_EQ(console_.signalLine(), L"");
+      EXPECT_EQ(errors.find(farewell), std::wstring::npos);
+    } else {
+      EXPECT_EQ(console_.signalLine(), farewell);
+      EXPECT_TRUE(errors.ends_with(farewell + L"\n"));
+      EXPECT_EQ(Contents(kept), typed);
+      ++said;
+    }
+    EXPECT_EQ(LinesIn(errors), said);
+  }
+  std::remove(kept.c_str());
+}
+
+// A kill or a full disk between two writes of one line would leave it cut
+// inside a character: each line, and each piece of an endless one, goes in
+// one write (a packet socket keeps each write a packet of its own).
+TEST_F(SessionTest, EachLineGoesToTheJournalInOneWrite) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
+  // Longer than a stdio buffer, and odd, so that a cut at a power of two
+  // falls inside a character.
+  const std::string longLine = "x" + Repeat("ж", 3000) + "\n";
+  // Kept as 4096 characters and the rest.
+  const std::string endless = Repeat("ж", 5000) + "\n";
+  const std::string typed = kWinOpening + longLine + endless + "help\n";
+  SessionConsole session(&console_);
+  session.KeepJournal(fdopen(ends[0], "w"), L"журнал", L"");
+  console_.Reset(typed);
+  UseConsoleDevice(&session);
+  try {
+    RunCommandLoop();
+  } catch (const GameOver&) {
+  }
+  UseConsoleDevice(&console_);
+  std::vector<std::string> writes;
+  std::vector<char> packet(1 << 16);
+  ssize_t n;
+  while ((n = recv(ends[1], packet.data(), packet.size(), 0)) > 0) {
+    writes.emplace_back(packet.data(), static_cast<size_t>(n));
+  }
+  close(ends[1]);
+  std::vector<std::string> expected = {"а\n", "а\n", "а\n", "а\n", longLine,
+                                       Repeat("ж", 4096),
+                                       Repeat("ж", 904) + "\n", "help\n"};
+  EXPECT_EQ(writes, expected);
 }
 
 }  // namespace

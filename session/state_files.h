@@ -1,21 +1,96 @@
-// Where the game keeps the player's state between runs: the journals of the
-// current and the previous game. Each platform has its own place for it.
+// Where the game keeps the player's state between runs (the journals of the
+// current and the previous game) and how it writes files: as a program the
+// player trusts must, never following a link, never writing where someone
+// else could read, never leaving a half-written file in the place of a whole
+// one. Each platform has its own place for the state, or none.
 #ifndef POBEG_SESSION_STATE_FILES_H_
 #define POBEG_SESSION_STATE_FILES_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
-// The folder for the game's state; with |make|, made if need be so that
-// only the player may enter it. Empty when this platform keeps no state, or
-// when the folder cannot be made; then |error| names what failed.
-std::string StateFolder(bool make, std::string& error);
+// What became of an operation on a file. For kMissing and kFailed, |err|
+// says why in the system's own words; the others are the game's refusals.
+enum class FileStatus {
+  kDone,
+  kMissing,     // no such file
+  kLink,        // a symbolic link where the game's own file belongs
+  kNotRegular,  // a folder, a device or a FIFO where a file belongs
+  kTooLarge,    // larger than any journal of this game
+  kForeign,     // another user's
+  kBusy,        // another game holds the folder; a FIFO nobody reads
+  kSameFile,    // one of the files the game keeps a game in
+  kFailed,
+};
 
-// Opens |path| as fopen does with |mode| ("ab" or "wb"); a file it creates
-// only the player may read.
-std::FILE* OpenPrivateFile(const std::string& path, const char* mode);
+// A real journal is a few kilobytes: anything larger is not one.
+inline constexpr size_t kLargestJournal = size_t{16} << 20;
 
-// Puts the file |from| in the place of |to|; false when it cannot.
-bool ReplaceFile(const std::string& from, const std::string& to);
+// The folder of the game's state.
+struct StateFolder {
+  std::string path;  // empty: this platform keeps no state
+  int handle = -1;   // the platform's own, while the folder is open
+};
+
+// Finds the folder (and opens it, when it is there). With |make| it is made
+// if need be, parents too, so that only the player may enter it, and one of
+// the player's that others may write is closed to them; without |make|
+// nothing is changed. kDone with an empty path where the platform keeps no
+// state; kMissing when the folder is not there (without |make|); kForeign,
+// kLink or kNotRegular when it is not the player's own folder.
+FileStatus OpenStateFolder(bool make, StateFolder* folder, std::string* err);
+
+// Holds the folder for this game until the process ends (also when it is
+// killed), through its file |name|; kBusy while another game holds it.
+FileStatus LockStateFolder(const StateFolder& folder, const std::string& name,
+                           std::string* err);
+
+// The whole file |name| of the folder: a regular file of the player's, no
+// larger than kLargestJournal, made private to the player.
+FileStatus ReadStateFile(const StateFolder& folder, const std::string& name,
+                         std::string* bytes, std::string* err);
+
+// The whole journal at |path|, as the player named it (links followed): a
+// regular file no larger than kLargestJournal. Never waits for a writer.
+FileStatus ReadJournalFile(const std::string& path, std::string* bytes,
+                           std::string* err);
+
+// Makes |name| afresh (in place of a stale one) with |bytes|, private to the
+// player, and has it on the disk, its name in the folder too. |file| is then
+// open on it for appending, and stays open on it under a new name. On a
+// failure nothing of it is left.
+FileStatus WriteStateFile(const StateFolder& folder, const std::string& name,
+                          std::string_view bytes, std::FILE** file,
+                          std::string* err);
+
+// Opens the existing |name| for appending.
+FileStatus AppendToStateFile(const StateFolder& folder,
+                             const std::string& name, std::FILE** file,
+                             std::string* err);
+
+// Gives the file |from| the name |to| as well; |to| must not exist.
+FileStatus LinkStateFile(const StateFolder& folder, const std::string& from,
+                         const std::string& to, std::string* err);
+
+// Puts the file |from| in the place of |to|, for good (on the disk).
+FileStatus MoveStateFile(const StateFolder& folder, const std::string& from,
+                         const std::string& to, std::string* err);
+
+void RemoveStateFile(const StateFolder& folder, const std::string& name);
+
+// True when |a| and |b| are both there and one file (so, with |a| as |b|,
+// whether |a| is there).
+bool SameStateFile(const StateFolder& folder, const std::string& a,
+                   const std::string& b);
+
+// Opens |path| for appending a transcript: created private to the player,
+// refused when it is one of |kept| (the files a game is kept in), or a FIFO
+// nobody reads; never waits.
+FileStatus OpenTranscriptFile(const std::string& path,
+                              const std::vector<std::string>& kept,
+                              std::FILE** file, std::string* err);
 
 #endif  // POBEG_SESSION_STATE_FILES_H_

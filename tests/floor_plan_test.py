@@ -1,36 +1,17 @@
 """The first room view on a real terminal (tmux, tab stops every 8 columns):
 the floor plan must line up, with the marker where the cell is."""
 import os
-import subprocess
 import sys
-import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "e2e"))
-sys.dont_write_bytecode = True
-
-from model import DRAWN_PLAN as PLAN  # noqa: E402  the plan on the screen
+from pobeg_testing.model import DRAWN_PLAN as PLAN  # the plan on the screen
+from pobeg_testing.tmux import Pane
 
 MARKER_LINE, MARKER_COLUMN = 9, 20  # the hero's cell, columns from 1
 
 
 def main(binary):
-    socket = f"pobeg-plan-{os.getpid()}"
-    tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
-    command = f"env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm {binary}"
-    subprocess.check_call(tmux + ["new-session", "-d", "-x", "100", "-y", "40",
-                                  command])
-    try:
-        for _ in range(100):
-            screen = subprocess.check_output(
-                tmux + ["capture-pane", "-p", "-N"], text=True)
-            if "нажмите любую клавишу" in screen:
-                break
-            time.sleep(0.05)
-        else:
-            raise AssertionError("the first pause never came:\n" + screen)
-    finally:
-        subprocess.call(tmux + ["kill-server"])
+    with Pane(f"env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm {binary}") as pane:
+        screen = pane.wait_for("нажмите любую клавишу")  # the first pause
     lines = screen.split("\n")
     expected = list(PLAN)
     row = expected[MARKER_LINE - 1]

@@ -3,40 +3,34 @@ and the plain view, on the built game, against the model of the game.
 
 Every game here keeps its state in a temporary folder (XDG_STATE_HOME),
 never in the real home folder.
+
+Usage: python3 journal_test.py [--list | --scenario NAME] PATH_TO_POBEG
 """
+import errno
 import os
-import re
-import shutil
+import resource
+import select
 import signal
 import stat
 import subprocess
 import sys
-import tempfile
+import time
 
-import pexpect
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "e2e"))
-sys.dont_write_bytecode = True
-
-import model  # noqa: E402
-import run as e2e  # noqa: E402
+from pobeg_testing import model, scenarios
+from pobeg_testing.state import state_env, work_folder
+from pobeg_testing.terminal import Game, Terminal, quiet
+from pobeg_testing.walks import FULL_WALK
 
 TIMEOUT = 15
 PUNCH, KICK = "а\n", "б\n"
 OPENING = PUNCH * 4
-WALK = e2e.FULL_WALK
+WALK = FULL_WALK
 START = WALK[:WALK.index("иди вперёд\n")]  # the walk's opening battle
 WON = "Ты выиграл бой."
 PAUSE = "нажмите любую клавишу . . . "
 PROMPT = model.PROMPT
 MENU_END = "в) Сменить оружие.\r\n"
 FAREWELL = "pobeg --continue"
-
-
-def state_env(state):
-    return dict(os.environ, XDG_STATE_HOME=state, LANG="C.UTF-8",
-                LC_ALL="C.UTF-8", TERM="xterm")
 
 
 def through_pipe(binary, args, data, state):
@@ -56,20 +50,31 @@ def files_in(folder):
 
 
 class Instrumented(model.Console):
-    """The model's console, noting how much was shown when the game first
-    reads past |cut| characters of input, and keeping the input lines in
-    the output where they are read, as a transcript does."""
+    """The model's console, noting where a game played on the first |cut|
+    characters of its input as a journal is taken up by the player: at the
+    first pause once the game has started on the journal's last line, or at
+    the first read past the journal. It keeps the input lines with the
+    output where they are read, as a transcript does."""
     cut = None
 
     def __init__(self, data):
         super().__init__(data)
         self.mark = None
         self.transcript = []
+        if self.cut is not None:
+            self.last_line = self.text.rfind("\n", 0, self.cut - 1) + 1
 
     def _peek(self):
         if self.mark is None and self.cut is not None and self.pos >= self.cut:
             self.mark = len("".join(self.out))
         return super()._peek()
+
+    def Pause(self):
+        self.out.append(model.PAUSE_PROMPT)
+        if (self.mark is None and self.cut is not None
+                and self.pos > self.last_line):
+            self.mark = len("".join(self.out))
+        self.out.append("\n")
 
     @property
     def pos(self):
@@ -81,7 +86,7 @@ class Instrumented(model.Console):
         if value > old and (old == 0 or self.text[old - 1] == "\n"):
             end = self.text.find("\n", old)
             line = self.text[old:] if end < 0 else self.text[old:end + 1]
-            self.transcript.append(("".join(self.out), line))
+            self.transcript.append(("".join(self.out), line, old))
         self._pos = value
 
 
@@ -99,14 +104,22 @@ def model_run(text, cut=None):
 
 def resumed_screen(resume, typed):
     """What `--continue` on the journal |resume| shows when the player then
-    types |typed|: the screen of the uninterrupted game as it stood when
-    the journal ran out, and all that game shows from there."""
+    types |typed|: the screen of the uninterrupted game as it stood where the
+    player is taken up, each line of the journal shown where it was read, as
+    the terminal echoed it, and all that game shows from there."""
     con, status = model_run(resume + typed, cut=len(resume))
     shown = "".join(con.out)
     assert con.mark is not None, "the game never reads past the journal"
-    start = shown.rfind("\f", 0, con.mark)
+    left, done = "", 0
+    for before, line, at in con.transcript:
+        if at >= len(resume):
+            break
+        left += shown[done:len(before)] + line
+        done = len(before)
+    left += shown[done:con.mark]
+    start = left.rfind("\f")
     assert start >= 0
-    return shown[start:], status
+    return left[start:] + shown[con.mark:], status
 
 
 def consumed(text):
@@ -197,12 +210,7 @@ def test_journals_that_cannot_be_replayed_are_refused(binary, work):
 
 
 def start_at_terminal(binary, state, args=(), errors=None):
-    command = "exec " + " ".join([binary] + list(args))
-    if errors is not None:
-        command += " 2>" + errors
-    return pexpect.spawn("/bin/sh", ["-c", command], env=state_env(state),
-                         encoding="utf-8", timeout=TIMEOUT,
-                         dimensions=(40, 100))
+    return Game(binary, env=state_env(state), arguments=args, errors=errors)
 
 
 def type_lines(child, lines, pause_key="x"):
@@ -232,16 +240,15 @@ def test_journal_at_a_terminal(binary, work):
 
     # Quit at a terminal: the journal holds what was typed (no pause keys),
     # private to the player, and one line says how to go on.
-    child = start_at_terminal(binary, state, errors=errors)
+    game = start_at_terminal(binary, state, errors=errors)
+    child = game.child
     wait_for_start(child)
     # A quit word typed as a battle key is just a key the battle lacks.
     typed = (OPENING + "иди вперёд\n" + PUNCH * 3 + "иди к выходу\n" +
              PUNCH * 4)
     type_lines(child, lines(typed))
     child.send("выход\r")
-    child.expect(pexpect.EOF)
-    child.close()
-    assert child.exitstatus == 0
+    game.finish(0)
     assert stat.S_IMODE(os.stat(folder).st_mode) == 0o700
     assert stat.S_IMODE(os.stat(journal).st_mode) == 0o600
     with open(journal, encoding="utf-8") as f:
@@ -250,42 +257,44 @@ def test_journal_at_a_terminal(binary, work):
         said = f.read()
     assert said.count("\n") == 1 and FAREWELL in said, said
 
-    # --continue at a terminal: the last screen again, the quit line dropped
-    # from the journal, and play goes on, appended to it.
-    child = start_at_terminal(binary, state, ["--continue"])
-    child.expect_exact("Здесь лежит труп: Охранник")
+    # --continue at a terminal: the quit line dropped from the journal, the
+    # game taken up at the pause after the battle that its last key won, and
+    # play goes on, appended to it.
+    game = start_at_terminal(binary, state, ["--continue"])
+    child = game.child
+    while child.expect_exact([PAUSE, "Здесь лежит труп: Охранник"]) == 0:
+        child.send("x")
     child.expect_exact(PROMPT)
     child.send("иди налево\r")
     child.expect_exact("Воздух здесь гуляет по стенам.")
     child.expect_exact(PROMPT)
     # A hang-up loses nothing typed.
-    child.kill(signal.SIGHUP)
-    child.expect(pexpect.EOF)
-    child.close()
+    game.signal(signal.SIGHUP)
+    game.finish(128 + signal.SIGHUP)
     with open(journal, encoding="utf-8") as f:
         kept = f.read()
     assert kept == typed + "иди налево\n"
-    assert os.listdir(folder) == ["journal.txt"]
+    assert sorted(os.listdir(folder)) == ["journal.txt", "lock"]
 
     # A new game puts the old one aside, one level deep ...
-    child = start_at_terminal(binary, state)
+    game = start_at_terminal(binary, state)
+    child = game.child
     wait_for_start(child)
     type_lines(child, lines(PUNCH))
-    child.kill(signal.SIGHUP)
-    child.expect(pexpect.EOF)
-    child.close()
+    game.signal(signal.SIGHUP)
+    game.finish(128 + signal.SIGHUP)
     previous = os.path.join(folder, "previous-journal.txt")
     with open(previous, encoding="utf-8") as f:
         assert f.read() == kept
     with open(journal, encoding="utf-8") as f:
         assert f.read() == PUNCH
     # ... and continuing it swaps the two: neither game is lost.
-    child = start_at_terminal(binary, state, ["--continue", previous])
+    game = start_at_terminal(binary, state, ["--continue", previous])
+    child = game.child
     child.expect_exact("Воздух здесь гуляет по стенам.")
     child.expect_exact(PROMPT)
     child.sendeof()
-    child.expect(pexpect.EOF)
-    child.close()
+    game.finish(0)
     with open(journal, encoding="utf-8") as f:
         assert f.read() == kept
     with open(previous, encoding="utf-8") as f:
@@ -297,17 +306,16 @@ def test_journal_at_a_terminal(binary, work):
     with open(bad, "w", encoding="utf-8") as f:
         f.write(OPENING + "выход\n" + OPENING)
     before = files_in(folder)
-    child = start_at_terminal(binary, state, ["--continue", bad])
-    child.expect(pexpect.EOF)
-    child.close()
-    assert child.exitstatus == 2
-    assert "bad.txt" in child.before
+    game = start_at_terminal(binary, state, ["--continue", bad])
+    child = game.child
+    assert "bad.txt" in game.finish(2)
     assert files_in(folder) == before
 
 
 def test_hang_up_mid_battle_resumes_exactly(binary, work):
     state = os.path.join(work, "state")
-    child = start_at_terminal(binary, state)
+    game = start_at_terminal(binary, state)
+    child = game.child
     wait_for_start(child)
     typed = OPENING + "иди вперёд\n" + PUNCH * 2
     type_lines(child, lines(typed))
@@ -316,9 +324,8 @@ def test_hang_up_mid_battle_resumes_exactly(binary, work):
     child.send("а\r")
     child.expect_exact(PAUSE)
     typed += PUNCH
-    child.kill(signal.SIGHUP)
-    child.expect(pexpect.EOF)
-    child.close()
+    game.signal(signal.SIGHUP)
+    game.finish(128 + signal.SIGHUP)
     with open(os.path.join(state, "pobeg", "journal.txt"),
               encoding="utf-8") as f:
         assert f.read() == typed
@@ -326,18 +333,177 @@ def test_hang_up_mid_battle_resumes_exactly(binary, work):
     check_resume(binary, state, ["--continue"], typed, rest, "hang-up")
 
 
+def killed(game):
+    """kill -9: no handler runs, the terminal stays as the game left it."""
+    game.signal(signal.SIGKILL)
+    game.child.expect_exact("status=%d" % (128 + signal.SIGKILL))
+    game.close()
+
+
+def at_a_pause(child):
+    """True when the game waits at a pause: one key, no Enter, moves on to
+    the next battle menu (a line read would only echo it)."""
+    if not quiet(child):
+        return False
+    child.send("x")
+    child.expect_exact(MENU_END)
+    return True
+
+
+def test_kill_at_a_pause_resumes_at_that_pause(binary, work):
+    state = os.path.join(work, "state")
+    game = start_at_terminal(binary, state)
+    child = game.child
+    wait_for_start(child)
+    type_lines(child, lines(OPENING))
+    # The journal ends where a pause comes next: the battle a command line
+    # led into.
+    child.send("иди вперёд\r")
+    child.expect_exact("Сторвен готовится к бою.")
+    child.expect_exact(PAUSE)
+    killed(game)
+    game = start_at_terminal(binary, state, ["--continue"])
+    child = game.child
+    child.expect_exact("хватается за кобуру.\r\nСторвен готовится к бою.\r\n"
+                       "Для продолжения " + PAUSE)
+    assert at_a_pause(child), "not at the pause of the battle's start"
+
+    # The last line read was a battle key: the pause after the guard's reply,
+    # the key shown after the menu, as the terminal showed it.
+    child.send("а\r")
+    child.expect_exact(PAUSE)
+    killed(game)
+    for passed in (False, True):
+        game = start_at_terminal(binary, state, ["--continue"])
+        child = game.child
+        child.expect_exact(MENU_END + "а\r\n")
+        reply = child.expect_exact([PAUSE, MENU_END, PROMPT])
+        assert reply == 0, "not taken up at the pause after the key"
+        assert at_a_pause(child), "the pause does not wait for its key"
+        if not passed:
+            # Killed again past that pause, at the menu: the journal holds
+            # no pause keys, so the player presses that one once more.
+            killed(game)
+    type_lines(child, lines(PUNCH * 6))
+    game.signal(signal.SIGHUP)
+    game.finish(128 + signal.SIGHUP)
+    with open(os.path.join(state, "pobeg", "journal.txt"),
+              encoding="utf-8") as f:
+        kept = f.read()
+    assert kept == OPENING + "иди вперёд\n" + PUNCH * 7, kept
+    assert model_run(kept)[0].pos == len(kept)
+
+
+def test_journal_write_fails_at_a_terminal(binary, work):
+    """A full disk, played by a limit on the size of files the game writes:
+    the line being written is cut inside a character."""
+    state = os.path.join(work, "state")
+    errors_path = os.path.join(work, "errors")
+    opening = OPENING.encode()
+    limit = len(opening) + 5   # "иди" is 6 bytes: 5 cut its last letter
+
+    def full_disk():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # fails, kills nothing
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    # Through a pipe: a file for it would be cut short by the limit too.
+    errors, errors_end = os.pipe()
+    try:
+        terminal = Terminal([binary], state_env(state), stderr=errors_end,
+                            prepare=full_disk)
+    finally:
+        os.close(errors_end)
+    child = terminal.screen(lambda: terminal.process.pid)
+    try:
+        wait_for_start(child)
+        type_lines(child, lines(OPENING))
+        # The line reaches the game whole all the same, and so does the rest.
+        child.send("иди вперёд\r")
+        child.expect_exact("Сторвен готовится к бою.")
+        child.expect_exact(PAUSE)
+        child.send("x")
+        child.expect_exact(MENU_END)
+        type_lines(child, lines(PUNCH * 7))
+        assert "Здесь лежит труп: Охранник" in child.before
+        child.sendcontrol("c")   # nothing is kept, and nothing may say so
+        assert terminal.process.wait(TIMEOUT) == -signal.SIGINT
+    finally:
+        terminal.close()
+    with os.fdopen(errors, encoding="utf-8") as f:
+        said = f.read()
+    journal = os.path.join(state, "pobeg", "journal.txt")
+    assert said == ('pobeg: журнал игры "%s" больше не пишется (%s), игра '
+                    'идёт без него\n' % (journal, os.strerror(errno.EFBIG))), said
+    with open(journal, "rb") as f:
+        assert f.read() == opening + "иди вперёд\n".encode()[:5]
+
+    # Through a pipe the cut line is dropped with one warning, and the game
+    # is taken up from the whole lines: the pause after the opening battle.
+    out, err, status = through_pipe(binary, ["--continue"], b"", state)
+    expected, expected_status = resumed_screen(OPENING, "")
+    assert (out.decode("utf-8"), status) == (expected, expected_status)
+    assert err.count("\n") == 1 and "оборвана" in err and journal in err, err
+    with open(journal, "rb") as f:
+        assert f.read() == opening + "иди вперёд\n".encode()[:5], "changed"
+    # At a terminal the journal is then written anew without it, and goes on.
+    game = start_at_terminal(binary, state, ["--continue"], errors=errors_path)
+    child = game.child
+    while child.expect_exact([PAUSE, PROMPT]) == 0:
+        child.send("x")
+    child.send("иди вперёд\r")
+    child.expect_exact("Сторвен готовится к бою.")
+    game.signal(signal.SIGHUP)
+    game.finish(128 + signal.SIGHUP)
+    with open(journal, encoding="utf-8") as f:
+        assert f.read() == OPENING + "иди вперёд\n"
+    with open(errors_path, encoding="utf-8") as f:
+        said = f.read()
+    assert said.count("\n") == 2 and "оборвана" in said, said
+
+
+def test_battle_key_without_line_feed_acts_at_once(binary, work):
+    """Through a pipe, with neither journal nor transcript, the game answers
+    a key before the rest of its line comes."""
+    typed = OPENING + "иди вперёд\nа"
+    menu = model.play(typed[:-1].encode())[0].decode("utf-8")[:-1]
+    answer = model.play((typed + "\n").encode())[0].decode("utf-8")
+    assert answer.startswith(menu)
+    answer = answer[len(menu):answer.index(PAUSE, len(menu))]
+    assert "Сторвен" in answer, answer
+    game = subprocess.Popen([binary], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            env=state_env(os.path.join(work, "state")))
+    try:
+        game.stdin.write(typed.encode())
+        game.stdin.flush()
+        seen = b""
+        deadline = time.monotonic() + TIMEOUT
+        while answer.encode() not in seen:
+            left = deadline - time.monotonic()
+            assert left > 0, "no answer before the line feed: %r" % seen[-200:]
+            if select.select([game.stdout], [], [], left)[0]:
+                chunk = os.read(game.stdout.fileno(), 1 << 16)
+                assert chunk, "the game ended: %r" % seen[-200:]
+                seen += chunk
+        game.stdin.close()
+        assert game.wait(TIMEOUT) == 0
+    finally:
+        if game.poll() is None:
+            game.kill()
+            game.wait()
+
+
 def test_journal_that_cannot_be_written(binary, work):
     state = os.path.join(work, "state")
     os.makedirs(state)
     open(os.path.join(state, "pobeg"), "w").close()  # a file, not a folder
     errors = os.path.join(work, "errors")
-    child = start_at_terminal(binary, state, errors=errors)
+    game = start_at_terminal(binary, state, errors=errors)
+    child = game.child
     wait_for_start(child)
     type_lines(child, lines(OPENING))
     child.send("выход\r")
-    child.expect(pexpect.EOF)
-    child.close()
-    assert child.exitstatus == 0
+    game.finish(0)
     with open(errors, encoding="utf-8") as f:
         said = f.read()
     assert said.count("\n") == 1 and "журнал" in said, said
@@ -354,7 +520,7 @@ def test_transcript_through_a_pipe(binary, work):
     # The pipe output with every input line where the game read it.
     expected, done = "", 0
     shown = "".join(con.out)
-    for before, line in con.transcript:
+    for before, line, _ in con.transcript:
         expected += before[done:] + line
         done = len(before)
     expected += shown[done:]
@@ -410,25 +576,16 @@ def test_plain_walk_through_every_room(binary, work):
     assert "ТЫ ЗДЕСЬ" not in plain and "\f" not in plain
 
 
-def main(argv):
-    binary = os.path.abspath(argv[1])
-    failures = 0
-    tests = [(name, f) for name, f in globals().items()
-             if name.startswith("test_")]
-    for name, test in tests:
-        work = tempfile.mkdtemp()
-        try:
+def scenario(test):
+    def run(binary):
+        with work_folder() as work:
             test(binary, work)
-            print("ok  ", name)
-        except Exception as e:  # noqa: BLE001
-            failures += 1
-            print("FAIL", name, repr(e))
-            import traceback
-            traceback.print_exc()
-        finally:
-            shutil.rmtree(work, ignore_errors=True)
-    return 1 if failures else 0
+    return run
 
+
+SCENARIOS = [(name[len("test_"):], scenario(test)) for name, test in list(globals().items())
+             if name.startswith("test_")]
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(scenarios.main(
+        SCENARIOS, lambda args: os.path.abspath(scenarios.exactly(1, args)[0]), __doc__))

@@ -6,22 +6,19 @@ bad bytes and characters split between reads included; at a terminal a
 pause takes a key of the set whole. The locales are made here with localedef, so the test needs nothing
 installed but the C library's locale sources (Debian's locales package).
 
-Usage: python3 locale_test.py PATH_TO_POBEG LOCALE_FOLDER
+Usage: python3 locale_test.py [--list | --scenario NAME] PATH_TO_POBEG LOCALE_FOLDER
 """
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
 
 import pexpect
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "e2e"))
-sys.dont_write_bytecode = True
-
-import model  # noqa: E402
-import run  # noqa: E402
-import terminal_test  # noqa: E402
+from pobeg_testing import model, scenarios, walks
+from pobeg_testing.pipes import REFUSED_ARGUMENT
+from pobeg_testing.terminal import Game, win_opening
 
 # The locales made here: name, source, charmap.
 MADE = [
@@ -72,10 +69,17 @@ BAD = "\ufffd"
 
 
 def make_locale(directory, name, source, charmap):
+    """Made beside and renamed into place: scenarios run side by side."""
     path = os.path.join(directory, name)
     if not os.path.isdir(path):
-        subprocess.run(["localedef", "-i", source, "-f", charmap, path],
-                       check=False, capture_output=True)
+        made = tempfile.mkdtemp(prefix=name + ".", dir=directory)
+        subprocess.run(["localedef", "-i", source, "-f", charmap,
+                        os.path.join(made, name)], check=False, capture_output=True)
+        try:
+            os.rename(os.path.join(made, name), path)
+        except OSError:
+            pass   # made by another scenario meanwhile, or not made at all
+        shutil.rmtree(made, ignore_errors=True)
     # localedef warns about some charmaps yet writes the locale.
     assert os.path.isdir(path), f"no locale {name}"
 
@@ -103,7 +107,7 @@ def differs(got, expected):
 
 def inputs(codec):
     """(name, bytes for the game, the text it must read)."""
-    walk = run.FULL_WALK
+    walk = walks.FULL_WALK
     cases = [("full walk", walk.encode(codec), walk)]
     if codec not in BAD_BYTES:
         return cases
@@ -111,7 +115,7 @@ def inputs(codec):
     parts = []          # (bytes, text)
     for b in invalid + leads:
         parts += [(b + b"\n", BAD + "\n")]                   # a battle key
-    parts += [(run.OPENING_WIN.encode(codec), run.OPENING_WIN)]
+    parts += [(walks.OPENING_WIN.encode(codec), walks.OPENING_WIN)]
     for b in invalid:
         parts += [("иди".encode(codec) + b + "назад\n".encode(codec),
                    "иди" + BAD + "назад\n"),                  # between words
@@ -128,7 +132,7 @@ def inputs(codec):
     # right before it.
     for split in ("ю", max("№😀", key=lambda c: len(c.encode(codec, "ignore")))):
         whole = split.encode(codec)
-        head = run.OPENING_WIN + "иди "
+        head = walks.OPENING_WIN + "иди "
         for cut in range(1, len(whole)):
             pad = READ_BUFFER - cut - len(head.encode(codec))
             text = head + "x" * pad + split + ("юг\n" if split != "ю" else "г\n")
@@ -150,7 +154,7 @@ def check_pipe(binary, env, codec):
     # An argument is named in the set; a byte that is no character of it as
     # U+FFFD, or "?" where the set lacks that.
     argument = "игра".encode(codec) + b"\xff"
-    refused = (run.REFUSED_ARGUMENT % argument.decode(codec, errors="replace"))
+    refused = (REFUSED_ARGUMENT % argument.decode(codec, errors="replace"))
     got = play(binary, env, b"", [argument])
     expected = refused.encode(codec, errors="replace")
     if got.returncode != 2 or got.stdout or got.stderr != expected:
@@ -163,43 +167,44 @@ def check_terminal(binary, env, codec):
     """The pauses take a key of the set whole: no byte of it reaches the
     battle, whose keys the player then types in the set."""
     keys = [k for k in "жё№😀Ъ" if k.encode(codec, errors="ignore")] * 3
-    child = pexpect.spawn(binary, env=dict(env, TERM="xterm"), encoding=codec,
-                          codec_errors="replace", timeout=terminal_test.TIMEOUT,
-                          dimensions=(40, 100))
+    game = Game(binary, env=dict(env, TERM="xterm"), encoding=codec)
     try:
-        terminal_test.win_opening(child, keys)
-        child.sendeof()
-        child.expect(pexpect.EOF)
+        win_opening(game.child, keys)
+        game.child.sendeof()
+        game.finish(0)
     except (AssertionError, pexpect.ExceptionPexpect) as e:
         return [f"at a terminal: {type(e).__name__}: {str(e)[:300]}"]
     finally:
-        child.close()
-    return [] if child.exitstatus == 0 else [f"at a terminal: status {child.exitstatus}"]
+        game.close()
+    return []
 
 
-def main(binary, directory):
-    os.makedirs(directory, exist_ok=True)
-    for made in MADE:
-        make_locale(directory, *made)
-    failed = False
-    for variables, codec, terminal in ENVIRONMENTS:
+def label(variables):
+    """The scenario's name: the locale's variables as they are set."""
+    return ",".join(f"{k}={v}" for k, v in variables.items())
+
+
+def scenario(variables, codec, terminal):
+    def run(context):
+        binary, directory = context
+        os.makedirs(directory, exist_ok=True)
+        for made in MADE:
+            if made[0] in variables.values():
+                make_locale(directory, *made)
         env = environment(directory, variables)
         problems = check_pipe(binary, env, codec)
         if terminal:
             problems += check_terminal(binary, env, codec)
-        label = " ".join(f"{k}={v!r}" for k, v in variables.items())
-        if problems:
-            failed = True
-            print(f"FAIL {label} ({codec})")
-            for p in problems:
-                print("  " + p)
-        else:
-            print(f"ok   {label} ({codec})")
-    return 1 if failed else 0
+        return problems
+    return run
 
+
+def arguments(args):
+    return tuple(os.path.abspath(a) for a in scenarios.exactly(2, args))
+
+
+SCENARIOS = [(label(variables), scenario(variables, codec, terminal))
+             for variables, codec, terminal in ENVIRONMENTS]
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        print(__doc__.strip(), file=sys.stderr)
-        sys.exit(2)
-    sys.exit(main(os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])))
+    sys.exit(scenarios.main(SCENARIOS, arguments, __doc__))

@@ -10,12 +10,7 @@ import re
 import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "e2e"))
-sys.dont_write_bytecode = True
-
-import model  # noqa: E402
-import run  # noqa: E402
+from pobeg_testing import model, walks
 
 PROMPT_END = (model.PROMPT + "\n").encode("utf-8")
 
@@ -36,7 +31,7 @@ def listed_commands(page):
 def answer(binary, line):
     """What the game writes for |line| typed after the opening battle, up to
     its next prompt or its end."""
-    data = run.u(run.OPENING_WIN + line + "\n")
+    data = walks.u(walks.OPENING_WIN + line + "\n")
     p = subprocess.run([binary], input=data, stdout=subprocess.PIPE,
                        env=dict(os.environ, LC_ALL="C.UTF-8"), timeout=30)
     assert p.returncode == 0, (line, p.returncode)

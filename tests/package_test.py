@@ -125,7 +125,8 @@ def test_deb(build):
         # The unpacked game through pipes, against the model of the game,
         # and its --version.
         subprocess.run([sys.executable, os.path.join(ROOT, "tests/e2e/run.py"),
-                        game, version], check=True)
+                        game, version], check=True,
+                       env=dict(os.environ, PYTHONPATH=os.path.join(ROOT, "tests")))
 
     lintian = subprocess.run(["lintian", "--display-info",
                               "--fail-on", "error,warning", deb])

@@ -1,116 +1,29 @@
-"""The game in a real (pseudo-)terminal, driven as a player would."""
-import inspect
+"""The game in a real (pseudo-)terminal, driven as a player would.
+
+Usage: python3 terminal_test.py [--list | --scenario NAME] PATH_TO_POBEG [EDITOR]
+"""
 import io
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 import pexpect
 
-PAUSE = "нажмите любую клавишу . . . "
-PROMPT = "Введи команду (help для справки)------> "
-MENU_END = "в) Сменить оружие.\r\n"
-REFUSED = "Такой команды нет."
+from pobeg_testing import scenarios
+from pobeg_testing.terminal import (ENV, MENU_END, PAUSE, PROMPT, Game, Terminal,
+                                    quiet, win_opening)
+
 NOTHING_HERE = "Здесь этого нет."
 GUARD = "Тебя замечает обходящий коридор охранник."
 
 LEFT, RIGHT, UP = "\x1b[D", "\x1b[C", "\x1b[A"
 HOME, END, DELETE, BACKSPACE = "\x1b[H", "\x1b[F", "\x1b[3~", "\x7f"
 
-TIMEOUT = 15  # generous: CI machines can be slow
 STTY = r"[0-9a-f]+(:[0-9a-f]+){20,}"
-ENV = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm")
-
-
-def environment(term):
-    """ENV with TERM set to |term|, or without TERM for None."""
-    env = dict(ENV, TERM=term or "")
-    if term is None:
-        del env["TERM"]
-    return env
-
-
-def quiet(child, seconds=0.4):
-    """True when the game writes nothing more for a while: it is waiting."""
-    try:
-        child.expect(r"(?s).+", timeout=seconds)
-    except pexpect.TIMEOUT:
-        return True
-    return False
-
-
-# Starts the game as a shell would, notes the terminal settings before and
-# after and how the game ended. The starter itself ignores the terminal's
-# signals so that it lives on to tell; the game gets them as usual. With
-# "nonblocking" it leaves the terminal O_NONBLOCK, as some programs do.
-STARTER = r"""
-import os, signal, subprocess, sys
-binary, before, after, blocking = sys.argv[1:]
-for sig in (signal.SIGINT, signal.SIGQUIT):
-    signal.signal(sig, signal.SIG_IGN)
-def restore():
-    for sig in (signal.SIGINT, signal.SIGQUIT):
-        signal.signal(sig, signal.SIG_DFL)
-    if blocking == "nonblocking":
-        os.set_blocking(0, False)
-open(before, "wb").write(subprocess.check_output(["stty", "-g"]))
-status = subprocess.call([binary], preexec_fn=restore)
-if blocking == "nonblocking":
-    print("left", "blocking" if os.get_blocking(0) else "nonblocking", flush=True)
-print("status=%d" % (128 - status if status < 0 else status), flush=True)
-open(after, "wb").write(subprocess.check_output(["stty", "-g"]))
-"""
-
-
-class Game:
-    def __init__(self, binary, term="xterm", env=None, blocking="blocking"):
-        self.dir = tempfile.mkdtemp()
-        self.before = os.path.join(self.dir, "before")
-        self.after = os.path.join(self.dir, "after")
-        self.child = pexpect.spawn(
-            sys.executable, ["-c", STARTER, binary, self.before, self.after, blocking],
-            env=env or environment(term), encoding="utf-8",
-            codec_errors="replace", timeout=TIMEOUT,
-            dimensions=(40, 100))
-
-    def finish(self, status):
-        """Checks how the game ended; returns its last output."""
-        self.child.expect_exact(f"status={status}")
-        last = self.child.before
-        self.child.expect(pexpect.EOF)
-        self.child.close()
-        with open(self.before) as b, open(self.after) as a:
-            assert b.read() == a.read(), "terminal settings changed"
-        return last
-
-
-def win_opening(child, pause_keys, check_wait=False):
-    """Four punches win the opening battle; every pause gets the next of
-    |pause_keys|, none of which may reach the battle menu."""
-    child.expect_exact("Сторвен готовится к бою.")
-    child.expect_exact(PAUSE)
-    if check_wait:
-        assert quiet(child), "the pause must wait"
-    child.send(pause_keys.pop(0))
-    child.expect_exact(MENU_END)
-    seen = ""
-    for _ in range(4):
-        child.send("а\r")
-        while True:
-            i = child.expect_exact([PAUSE, MENU_END, PROMPT])
-            seen += child.before
-            if i != 0:
-                break
-            child.send(pause_keys.pop(0))
-        if i == 2:
-            break
-    assert i == 2, "the opening battle did not end at the prompt"
-    assert REFUSED not in seen, "a pause key reached the game"
-    assert "Ты забрал с тела Зомби-сокамерника: заточка" in seen
 
 
 def test_pauses_and_prompt(binary):
@@ -250,10 +163,7 @@ def test_terminate_and_hang_up(binary):
     for sig in (signal.SIGTERM, signal.SIGHUP):
         game = Game(binary)
         game.child.expect_exact(PAUSE)
-        # The starter's one child: other tests may run the same binary now.
-        pid = int(subprocess.check_output(
-            ["pgrep", "-P", str(game.child.pid)]).split()[0])
-        os.kill(pid, sig)
+        game.signal(sig)  # its own game: other tests may run the same binary now
         game.finish(128 + sig)
 
 
@@ -264,9 +174,12 @@ class Shell:
 
     def __init__(self, program):
         arguments = ["--norc", "--noprofile", "-i"] if program == "bash" else ["-i"]
-        self.child = pexpect.spawn(
-            program, arguments, env=dict(ENV, PS1="$ "),
-            encoding="utf-8", timeout=TIMEOUT, dimensions=(40, 100))
+        # Its games keep their state apart from other tests' games.
+        self.state = tempfile.mkdtemp(prefix="pobeg-shell-")
+        self.terminal = Terminal([program, *arguments],
+                                 dict(ENV, PS1="$ ", XDG_STATE_HOME=self.state))
+        # Keys go to the job in the terminal's foreground: the game or the shell.
+        self.child = self.terminal.screen(lambda: os.tcgetpgrp(self.terminal.master))
         self.child.expect_exact("$ ")
         self.before = self.stty()
 
@@ -291,47 +204,195 @@ class Shell:
     def close(self):
         self.child.sendline("exit")
         self.child.expect(pexpect.EOF)
+        self.terminal.close()
+        shutil.rmtree(self.state, ignore_errors=True)
 
 
 SHELLS = ("bash", "dash")
+CLEAR = "\x1b[H\x1b[2J"
 
 
-def test_suspend_inside_a_pause(binary):
+def to_the_pause(child, typed):
+    child.expect_exact(PAUSE)  # the first one, after the introductions
+
+
+def type_there(child, typed):
+    if typed:
+        child.send(typed)
+        child.expect_exact(typed)  # the echo
+
+
+def to_the_menu(child, typed):
+    child.expect_exact(PAUSE)
+    child.send("x")
+    child.expect_exact(MENU_END)
+    type_there(child, typed)
+
+
+def to_the_prompt(child, typed):
+    win_opening(child, list("abcdefghij"))
+    type_there(child, typed)
+
+
+def test_suspend_and_continue(binary, editor):
+    """Ctrl-Z and fg: the screen the player left is drawn again, whole, and
+    the game goes on from there."""
+    # Where, what was typed there, what is drawn again after the clear, and
+    # what then ends the wait.
+    places = [
+        ("pause", to_the_pause, "",
+         "Сторвен готовится к бою.\r\n" + "Для продолжения " + PAUSE, "q",
+         MENU_END),
+        ("battle menu", to_the_menu, "",
+         "Сторвен: 60 ЕЗ\t\tЗомби-сокамерник: 10 ЕЗ\r\n"
+         "a) ударить кулаком\r\nб) Ударить ногой.\r\n" + MENU_END, "в\r",
+         "5) -Пусто-\r\n"),
+        # The editor keeps a half-typed line while the game is stopped.
+        ("prompt", to_the_prompt, "пос" if editor != "none" else "",
+         "Здесь лежит труп: Зомби-сокамерник\r\n" + PROMPT
+         + ("пос" if editor != "none" else ""),
+         "мотри ключ\r" if editor != "none" else "посмотри ключ\r",
+         NOTHING_HERE),
+    ]
+    problems = []
     for program in SHELLS:
-        shell = Shell(program)
-        child = shell.child
-        child.sendline(binary)
+        for where, reach, typed, drawn, key, answer in places:
+            shell = Shell(program)
+            child = shell.child
+            child.sendline(binary)
+            reach(child, typed)
+            assert quiet(child), "%s: the game must be waiting" % where
+            shell.suspend()
+            shell.resume(binary)
+            child.expect_exact(CLEAR)
+            i = child.expect_exact([drawn, CLEAR, pexpect.TIMEOUT], timeout=3)
+            if i != 0 or not quiet(child):
+                problems.append("%s, %s: not drawn again as it stood: %r"
+                                % (program, where, child.before[-300:]))
+            child.send(key)
+            child.expect_exact(answer)
+            if "q" in child.before:
+                problems.append("%s, %s: the pause key was echoed" % (program, where))
+            child.sendeof()
+            child.expect_exact("$ ")
+            assert shell.stty() == shell.before
+            shell.close()
+    return problems
+
+
+# The farewell, as a pattern.
+FAREWELL = re.escape("pobeg: игра записана, продолжить её: pobeg --continue\r\n")
+
+
+def test_the_farewell_stands_on_a_line_of_its_own(binary, editor):
+    """A signal's farewell (and, with the journal off, the lack of one) after
+    a pause prompt, a half-typed line or a bare prompt."""
+    half = "иди" if editor != "none" else ""
+    cases = [
+        # where, typed there, how the game ends, the journal, its status, and
+        # a pattern of what it writes after what the player saw and typed
+        # (^C: the terminal's echo)
+        ("pause", to_the_pause, "", "ctrl-c", True, 130, r"\r\n" + FAREWELL),
+        ("pause", to_the_pause, "", signal.SIGTERM, True, 143, r"\r\n" + FAREWELL),
+        ("prompt", to_the_prompt, half, "ctrl-c", True, 130,
+         r"(\^C)?\r\n" + FAREWELL),
+        ("prompt", to_the_prompt, "", signal.SIGTERM, True, 143, r"\r\n" + FAREWELL),
+        ("battle menu", to_the_menu, "а", "ctrl-c", True, 130, r"\^C\r\n" + FAREWELL),
+        # Nothing typed that the game could know of: a blank line at most.
+        ("battle menu", to_the_menu, "", signal.SIGTERM, True, 143,
+         r"(\r\n)?" + FAREWELL),
+        ("pause", to_the_pause, "", "ctrl-c", False, 130, ""),
+        ("prompt", to_the_prompt, half, signal.SIGTERM, False, 143, ""),
+    ]
+    problems = []
+    work = tempfile.mkdtemp(prefix="pobeg-farewell-")
+    no_folder = os.path.join(work, "a-file")
+    open(no_folder, "w").close()
+    for where, reach, typed, end, journal, status, after in cases:
+        env = None if journal else dict(ENV, XDG_STATE_HOME=no_folder)
+        game = Game(binary, env=env)
+        reach(game.child, typed)
+        assert quiet(game.child), "%s: the game must be waiting" % where
+        if end == "ctrl-c":
+            game.child.sendcontrol("c")
+        else:
+            game.signal(end)
+        last = game.finish(status)
+        if not re.fullmatch(after, last):
+            problems.append("%s, %s, journal %s: %r" % (where, end, journal, last))
+    shutil.rmtree(work, ignore_errors=True)
+    return problems
+
+
+def test_a_journal_not_kept_is_said_under_the_first_view(binary):
+    """Said before the first view, which clears the screen: said again
+    under it, before the game waits for the player."""
+    work = tempfile.mkdtemp(prefix="pobeg-unwritten-")
+    state = os.path.join(work, "a-file")
+    open(state, "w").close()
+    game = Game(binary, env=dict(ENV, XDG_STATE_HOME=state))
+    child = game.child
+    child.expect_exact(CLEAR + "\t +---")
+    child.expect_exact("Сторвен готовится к бою.\r\n")
+    i = child.expect([r"pobeg: журнал игры не пишется \([^\r\n]*\), игра идёт без "
+                      r"него\r\nДля продолжения " + re.escape(PAUSE), re.escape(CLEAR)])
+    assert i == 0, "not said under the view: %r" % child.before
+    assert CLEAR not in child.before
+    child.send("x")
+    child.expect_exact(MENU_END)
+    assert "журнал" not in child.before, "said once more"
+    child.sendeof()
+    game.finish(0)
+    shutil.rmtree(work, ignore_errors=True)
+
+
+# Runs the game with no room for any file to grow, so that the first line
+# written to its journal fails.
+NO_ROOM = r"""#!%s
+import os, resource, signal
+signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write fails instead
+resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+os.execv(%r, [%r])
+"""
+STOPPED = (r"pobeg: журнал игры [^\r\n]*journal\.txt\" больше не пишется "
+           r"\([^\r\n]*\), игра идёт без него\r\n")
+
+
+def test_a_journal_that_stops_is_said_where_it_is_seen(binary):
+    """The journal fails at the player's first line: said on a line of its
+    own (after a line the player ended with Ctrl-D too), and said again
+    under the screen that a clear put in its place."""
+    work = tempfile.mkdtemp(prefix="pobeg-no-room-")
+    wrapper = os.path.join(work, "pobeg")
+    with open(wrapper, "w") as f:
+        f.write(NO_ROOM % (sys.executable, binary, binary))
+    os.chmod(wrapper, 0o755)
+    problems = []
+    # What is typed at the first battle menu, and what must follow it.
+    cases = [
+        # The weapon menu clears the screen: said under its list.
+        ("в\r", re.escape(CLEAR) + r"Чем хочешь вооружиться\?\r\n(\d\) [^\r\n]*\r\n){6}"
+         + STOPPED + "$"),
+        # A key ended by Ctrl-D leaves the cursor after it.
+        ("а" + "\x04" * 2, r"а\r\n" + STOPPED),
+    ]
+    for typed, shown in cases:
+        game = Game(wrapper)
+        child = game.child
         child.expect_exact(PAUSE)
-        shell.suspend()
-        shell.resume(binary)
-        assert quiet(child, 0.6), "after fg the pause must still wait"
-        child.send("q")
+        child.send("x")
         child.expect_exact(MENU_END)
-        assert "q" not in child.before, "the key was echoed"
-        child.sendeof()
-        child.expect_exact("$ ")
-        assert shell.stty() == shell.before
-        shell.close()
-
-
-@needs_editor
-def test_suspend_at_the_prompt(binary):
-    for program in SHELLS:
-        shell = Shell(program)
-        child = shell.child
-        child.sendline(binary)
-        win_opening(child, list("abcdefghij"))
-        child.send("пос")  # half a line, kept by the editor while stopped
-        time.sleep(0.2)
-        shell.suspend()
-        shell.resume(binary)
-        child.send("мотри ключ\r")
-        child.expect_exact(NOTHING_HERE)
-        child.expect_exact(PROMPT)
-        child.sendeof()
-        child.expect_exact("$ ")
-        assert shell.stty() == shell.before
-        shell.close()
+        child.send(typed)
+        i = child.expect([shown, pexpect.TIMEOUT], timeout=5)
+        if i != 0:
+            problems.append("%r: %r" % (typed, child.before[-400:]))
+        if typed == "в\r":
+            assert quiet(child), "the weapon menu must wait"
+            child.sendeof()
+        if "игра записана" in game.finish(0):
+            problems.append("%r: a farewell for a journal that stopped" % typed)
+    shutil.rmtree(work, ignore_errors=True)
+    return problems
 
 
 # Locales that cannot speak Russian, or are not there at all: the game falls
@@ -384,20 +445,26 @@ def test_fallback_locales(binary, editor):
         game.finish(0)
 
 
-def main(binary, editor):
-    binary = os.path.abspath(binary)
-    for name, test in list(globals().items()):
-        if not name.startswith("test_"):
-            continue
+def arguments(args):
+    if len(args) not in (1, 2):
+        raise ValueError("the game and, optionally, its line editor")
+    return os.path.abspath(args[0]), args[1] if len(args) > 1 else "readline"
+
+
+def scenario(test):
+    def run(context):
+        binary, editor = context
         if editor == "none" and getattr(test, "needs_editor", False):
-            print("skip", name, "(built without a line editor)")
-            continue
-        if "editor" in inspect.signature(test).parameters:
+            raise scenarios.Skip("built without a line editor")
+        if "editor" in test.__code__.co_varnames[:test.__code__.co_argcount]:
             test(binary, editor)
         else:
             test(binary)
-        print("ok  ", name)
+    return run
 
+
+SCENARIOS = [(name[len("test_"):], scenario(test)) for name, test in list(globals().items())
+             if name.startswith("test_")]
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2] if len(sys.argv) > 2 else "readline")
+    sys.exit(scenarios.main(SCENARIOS, arguments, __doc__))

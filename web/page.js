@@ -1,16 +1,47 @@
 'use strict';
-// The page: a terminal widget that is the game's screen and keyboard. The
-// game reads whole lines, as at a terminal in its usual mode, so the page is
-// the line discipline: it echoes and edits what is typed, keeps the command
-// history of the current game, hands a line over on Enter and one raw key to
-// a pause.
+// The page: the game's screen and keyboard, in one of two views. The
+// terminal view is a terminal widget; the game reads whole lines, as at a
+// terminal in its usual mode, so the page is the line discipline there: it
+// echoes and edits what is typed, keeps the command history of the current
+// game, hands a line over on Enter and one raw key to a pause. The plain view
+// is page text, for screen readers and phones: the game's output in a log, a
+// text input line and a row of key buttons.
 (() => {
+  const $ = (id) => document.getElementById(id);
+  const status = $('status');
+  // A line that stays in sight until the next one: what the player must know.
+  function say(text) {
+    status.textContent = text;
+    status.hidden = false;
+  }
+
+  function loadFailed(file, reason) {
+    say(location.protocol === 'file:'
+      ? 'Страница открыта как файл, а игре нужен веб-сервер. Запустите в папке проекта ' +
+        '«python3 -m http.server --bind 127.0.0.1 -d build-web/site 8000» ' +
+        'и откройте http://127.0.0.1:8000/ (см. README, раздел «В браузере»).'
+      : `Файл игры ${file} не загрузился: обновите страницу. Если это не поможет, ` +
+        `сайт выложен не целиком или его блокирует браузер (${reason}).`);
+  }
+  // A script that did not run: the browser tells why only to a fetch.
+  function scriptFailed(file) {
+    fetch(file).then((r) => (r.ok ? 'файл не выполнился' : `HTTP ${r.status}`), (e) => e.message)
+        .then((reason) => loadFailed(file, reason));
+  }
+  if (location.protocol === 'file:') return loadFailed();
+  if (typeof createPobeg !== 'function') return scriptFailed('pobeg.js');
+  if (typeof Terminal !== 'function') return scriptFailed('xterm.js');
+  if (typeof FitAddon !== 'object') return scriptFailed('addon-fit.js');
+  $('bar').hidden = false;
+
   // The floor plans are drawn for an 80-column console: the font shrinks
   // rather than let a narrow window break them.
   const MIN_COLS = 80;
   const FONT_SIZE = 16;
   const SMALLEST_FONT = 5;
+  const CLEAR = '\x1b[H\x1b[2J';
 
+  Terminal.strings.promptLabel = 'Терминал игры';
   const term = new Terminal({
     convertEol: true,  // the game ends its lines with a bare line feed
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, ' +
@@ -19,29 +50,52 @@
     cursorBlink: true,
     scrollback: 1000,
   });
-  // The plain view, for screen readers: the game's own, with the terminal's
-  // screen-reader mode. The choice is kept for the next visit.
-  const plain = document.getElementById('plain');
+  // The game never reads a tab from the page: Tab and Shift+Tab move the
+  // focus, as everywhere else on a page.
+  term.attachCustomKeyEventHandler((e) => e.key !== 'Tab');
+  const fit = new FitAddon.FitAddon();
+  term.loadAddon(fit);
+  const termBox = $('terminal');
+  const plainView = $('plain-view');
+  const log = $('log');
+  const command = $('command');
+
+  // The view is the player's choice, kept for the next visit; until one is
+  // made, a narrow screen (a phone held upright) starts in the plain view.
+  const plain = $('plain');
+  let kept = null;
   try {
-    plain.checked = localStorage.getItem('pobeg-plain') === 'yes';
-  } catch {}  // storage may be off; the box then starts unticked
-  term.options.screenReaderMode = plain.checked;
+    kept = localStorage.getItem('pobeg-plain');
+  } catch {}  // storage may be off
+  plain.checked = kept === 'yes' || kept === 'no' ? kept === 'yes'
+                                                   : matchMedia('(max-width: 599px)').matches;
   plain.addEventListener('change', () => {
     try {
       localStorage.setItem('pobeg-plain', plain.checked ? 'yes' : 'no');
     } catch {}
-    term.options.screenReaderMode = plain.checked;
-    term.write('\x1b[H\x1b[2J');  // the new game starts on a clean screen
-    column = 0;
+    showView();
     newGame([]);
-    term.focus();
   });
 
-  const fit = new FitAddon.FitAddon();
-  term.loadAddon(fit);
-  term.open(document.getElementById('terminal'));
+  function showView() {
+    termBox.hidden = plain.checked;
+    plainView.hidden = !plain.checked;
+    if (plain.checked) {
+      show(CLEAR);  // the new game starts a new section
+      // A phone's keyboard would cover half the game before it is needed.
+      if (!matchMedia('(pointer: coarse)').matches) command.focus();
+      return;
+    }
+    if (!term.element) term.open(termBox);
+    refit();
+    term.write(CLEAR);
+    lineChars = 0;
+    term.focus();
+  }
 
   function refit() {
+    if (termBox.hidden) return;
+    const cols = term.cols;
     let size = FONT_SIZE;
     term.options.fontSize = size;
     let dims = fit.proposeDimensions();
@@ -52,14 +106,36 @@
       dims = fit.proposeDimensions();
     }
     fit.fit();
+    if (edit && term.cols !== cols) redrawAfterResize();
   }
-  refit();
-  window.addEventListener('resize', refit);
-  document.addEventListener('click', () => term.focus());
-  term.focus();
+  // The size changes once all written so far is drawn in the old one.
+  new ResizeObserver(() => term.write('', refit)).observe(termBox);
 
-  // What is typed and not taken yet; a key is one character or one whole
-  // escape sequence.
+  // The plain view: the game's output as text. A cleared screen starts a new
+  // section rather than taking the old one away, so that the player can read
+  // back; the oldest lines go once there are more than KEEP_LINES.
+  const KEEP_LINES = 500;
+  const CONTROLS = /\x1b\[[0-?]*[ -\/]*[@-~]|[\x00-\x08\x0b-\x1f\x7f]/g;
+  let logLines = 0;
+  const linesIn = (text) => text.split('\n').length - 1;
+  function appendLog(text) {
+    text.split(CLEAR).forEach((part, i) => {
+      const last = log.lastChild;
+      if (i > 0 && last && last.nodeName !== 'HR') log.append(document.createElement('hr'));
+      part = part.replace(CONTROLS, '');
+      if (part === '') return;
+      log.append(part);
+      logLines += linesIn(part);
+    });
+    while (logLines > KEEP_LINES) {
+      logLines -= linesIn(log.firstChild.textContent);
+      log.firstChild.remove();
+    }
+    log.scrollTop = log.scrollHeight;
+  }
+
+  // What is typed in the terminal and not taken yet; a key is one character
+  // or one whole escape sequence.
   let typed = '';
   let typedAt = 0;
   const KEY = /\x1b(?:\[[0-?]*[ -\/]*[@-~]|O.|.)?|./suy;
@@ -89,6 +165,7 @@
     return key;
   }
   term.onData((data) => {
+    if (plain.checked) return;
     typed = typed.slice(typedAt) + data;
     typedAt = 0;
     pump();
@@ -104,7 +181,7 @@
   function request(kind) {
     return new Promise((resolve) => {
       want = {kind, resolve};
-      if (kind !== 'key') startEdit(kind === 'command');
+      if (kind !== 'key' && !plain.checked) startEdit(kind === 'command');
       pump();
     });
   }
@@ -137,44 +214,77 @@
     resolve(value);
   }
 
-  // The column where the game's output leaves the cursor, followed as it is
-  // written: the terminal draws later, and waiting for it at every line would
-  // cost more than the game's whole turn. |cols| means at the margin, where
-  // the next character goes to the row below.
-  let column = 0;
+  // In the plain view a line is the input line's, whichever way its text
+  // came (keys, a soft keyboard, dictation, an input method, a paste), or a
+  // key button's; at a pause Enter or any character is the key.
+  function plainLine(line) {
+    if (!want) return;
+    if (want.kind === 'key') {
+      finish('\r');
+      return;
+    }
+    appendLog(line + '\n');
+    if (want.kind === 'command' && line !== '') history.push(line);
+    finish(line);
+  }
+  $('line').addEventListener('submit', (e) => {
+    e.preventDefault();
+    const line = command.value;
+    if (want && want.kind !== 'key') command.value = '';
+    plainLine(line);
+  });
+  // What an input method composes is there once it is committed.
+  function keyTyped(e) {
+    if (!want || want.kind !== 'key' || e.isComposing || command.value === '') return;
+    const [key, ...rest] = command.value;
+    command.value = rest.join('');
+    finish(key);
+  }
+  command.addEventListener('input', keyTyped);
+  command.addEventListener('compositionend', keyTyped);
+  // A key button sends its key to a pause, and its key and Enter to the
+  // battle menu and the weapon menu, which read whole lines.
+  $('keys').addEventListener('click', (e) => {
+    const button = e.target.closest('button');
+    if (!button || !want) return;
+    if (want.kind === 'key') finish(button.value === 'Enter' ? '\r' : button.value);
+    else plainLine(button.value === 'Enter' ? '' : button.value);
+  });
+
+  // Where the game's output leaves the cursor: the characters written since
+  // the last line feed, followed as they are written (the terminal draws
+  // later, and waiting for it at every line would cost more than the game's
+  // whole turn). The game writes no tabs or backspaces on a line it goes on
+  // to read.
+  let lineChars = 0;
   function follow(bytes) {
-    const cols = term.cols;
     // Only what follows the last line feed counts. A UTF-8 character is one
     // column: every byte of it but its continuation bytes.
     let i = bytes.lastIndexOf(0x0a) + 1;
-    if (i > 0) column = 0;
+    if (i > 0) lineChars = 0;
     while (i < bytes.length) {
       const b = bytes[i++];
       if (b === 0x1b && bytes[i] === 0x5b) {
         // A control sequence: of those the game writes, ESC [ H goes home.
         while (++i < bytes.length && (bytes[i] < 0x40 || bytes[i] > 0x7e)) {}
-        if (bytes[i++] === 0x48) column = 0;
+        if (bytes[i++] === 0x48) lineChars = 0;
       } else if (b === 0x0d) {
-        column = 0;
-      } else if (b === 0x08) {
-        column = Math.max(0, Math.min(column, cols - 1) - 1);
-      } else if (b === 0x09) {
-        column = Math.min(cols - 1, (Math.floor(column / 8) + 1) * 8);
+        lineChars = 0;
       } else if (b >= 0x20 && b !== 0x7f && (b < 0x80 || b >= 0xc0)) {
-        column = column >= cols ? 1 : column + 1;
+        lineChars++;
       }
     }
   }
 
-  // The line being edited, as characters (a Cyrillic letter is one), and
-  // where the terminal's cursor stands in it.
+  // The line being edited, as characters (a Cyrillic letter is one); where
+  // it starts in its row of the screen as the terminal wraps it (|start|
+  // columns after the row's own start), and where the cursor stands in it.
   function startEdit(keepsHistory) {
-    if (column >= term.cols) {
-      echo += ' \b';  // off the margin, to the start of the next row
-      column = 0;
-    }
+    // At the margin the cursor waits for the next character to go to the
+    // row below: it goes there now, so that the line's start is where it is.
+    if (lineChars > 0 && lineChars % term.cols === 0) echo += ' \b';
     edit = {
-      chars: [], at: 0, shown: 0, startX: column,
+      chars: [], at: 0, shown: 0, start: lineChars,
       keepsHistory, recalled: history.length, draft: [],
     };
   }
@@ -182,8 +292,8 @@
   // Moves the cursor from the character at |edit.shown| to the one at |to|.
   function moveTo(to) {
     const cols = term.cols;
-    const from = edit.startX + edit.shown;
-    const target = edit.startX + to;
+    const from = edit.start + edit.shown;
+    const target = edit.start + to;
     const rows = Math.floor(target / cols) - Math.floor(from / cols);
     let out = rows < 0 ? `\x1b[${-rows}A` : rows > 0 ? `\x1b[${rows}B` : '';
     out += `\x1b[${target % cols + 1}G`;
@@ -205,10 +315,24 @@
     edit.shown = edit.chars.length;
     // A line that fills its last row leaves the cursor waiting at the
     // margin; one more character takes it to the row below, where it counts.
-    if ((edit.startX + edit.shown) % term.cols === 0 && edit.shown > 0) out += ' \b';
+    if ((edit.start + edit.shown) % term.cols === 0 && edit.shown > 0) out += ' \b';
     if (shorter) out += '\x1b[J';
     if (edit.at !== edit.shown) out += moveTo(edit.at);
     echo += out;
+  }
+
+  // The terminal has wrapped the rows of the line anew: the line is drawn
+  // again whole from where it now starts, the row where the wrapped rows
+  // around the cursor begin.
+  function redrawAfterResize() {
+    const buffer = term.buffer.active;
+    let row = buffer.baseY + buffer.cursorY;
+    while (row > 0 && buffer.getLine(row).isWrapped) row--;
+    row += Math.floor(edit.start / term.cols) - buffer.baseY;
+    echo += `\x1b[${Math.max(0, row) + 1};${edit.start % term.cols + 1}H`;
+    edit.shown = 0;
+    redraw(0, true);
+    flushEcho();
   }
 
   function replaceLine(chars) {
@@ -275,7 +399,7 @@
   // Hands the line over; the cursor stands at its end.
   function enter(line) {
     echo += '\r\n';
-    column = 0;
+    lineChars = 0;
     if (edit.keepsHistory && line !== '') history.push(line);
     finish(line);
   }
@@ -288,14 +412,35 @@
     redraw(from, false);
   }
 
-  // The game itself, started afresh for every new game.
-  const wasm = WebAssembly.compileStreaming(fetch('pobeg.wasm')).catch(
-      () => fetch('pobeg.wasm').then((r) => r.arrayBuffer())
-          .then((bytes) => WebAssembly.compile(bytes)));
+  // The game itself, started afresh for every new game. A server that
+  // gives the file another type than WebAssembly's still gives the game.
+  const wasm = fetch('pobeg.wasm').then((r) => {
+    if (!r.ok) throw new Error(`HTTP ${r.status}`);
+    return WebAssembly.compileStreaming(r.clone())
+        .catch(() => r.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
+  });
 
   const state = {term, firstScreenAt: null, games: 0};
 
+  // Output of the game or of the page, to the view on show.
+  let decoder = new TextDecoder();
+  function show(text) {
+    if (plain.checked) {
+      appendLog(text);
+    } else {
+      term.write(text);
+    }
+  }
+
   function write(bytes) {
+    if (plain.checked) {
+      appendLog(decoder.decode(bytes, {stream: true}));
+      if (state.firstScreenAt === null) {
+        state.firstScreenAt = 0;
+        requestAnimationFrame(() => setTimeout(() => { state.firstScreenAt = performance.now(); }));
+      }
+      return;
+    }
     follow(bytes);
     if (state.firstScreenAt === null) {
       state.firstScreenAt = 0;
@@ -311,9 +456,13 @@
   }
 
   // The game's own files, its journals, kept in local storage from visit to
-  // visit; none when the storage is off.
+  // visit; none when the storage is off. Only entries named as the game
+  // names its files are taken: anything else there is not the game's.
   const FILE_KEY = 'pobeg-file:';
+  const FILE_NAME = /^[\w-]+(\.[\w-]+)*$/;
   const JOURNAL = 'journal.txt';
+  const NOT_SAVED = 'Игра не сохраняется: после перезагрузки или закрытия страницы ' +
+                    'её не продолжить. Играть можно дальше.';
   let storage;
   try {
     localStorage.getItem(FILE_KEY + JOURNAL);
@@ -324,12 +473,16 @@
     const files = {};
     const unsaved = new Set();
     let failed = false;
+    const fail = () => {
+      failed = true;  // the game hears of it at its next line
+      say('Хранилище браузера для этой страницы заполнено. ' + NOT_SAVED);
+    };
     const saveAll = () => {
       for (const name of unsaved) {
         try {
           localStorage.setItem(FILE_KEY + name, files[name]);
         } catch {
-          failed = true;  // full: the game hears of it at its next line
+          fail();
         }
       }
       unsaved.clear();
@@ -337,7 +490,8 @@
     window.addEventListener('pagehide', saveAll);
     for (let i = 0; i < localStorage.length; i++) {
       const key = localStorage.key(i);
-      if (key.startsWith(FILE_KEY)) files[key.slice(FILE_KEY.length)] = localStorage.getItem(key);
+      const name = key.slice(FILE_KEY.length);
+      if (key.startsWith(FILE_KEY) && FILE_NAME.test(name)) files[name] = localStorage.getItem(key);
     }
     storage = {
       load: () => ({...files}),
@@ -355,6 +509,7 @@
         try {
           localStorage.setItem(FILE_KEY + to, files[from]);
         } catch {
+          fail();
           return false;
         }
         localStorage.removeItem(FILE_KEY + from);
@@ -363,7 +518,9 @@
         return true;
       },
     };
-  } catch {}
+  } catch {
+    say('Браузер не даёт этой странице хранилища (так бывает в приватном окне). ' + NOT_SAVED);
+  }
 
   // A game left unfinished on an earlier visit is offered first; any key
   // but Enter starts a new one, and the game then keeps the unfinished one
@@ -373,11 +530,11 @@
       newGame([]);
       return;
     }
-    term.write('Прошлая игра не окончена.\r\n' +
-               'Enter — продолжить её, любая другая клавиша — новая игра. ');
+    show('Прошлая игра не окончена.\r\n' +
+         'Enter — продолжить её, любая другая клавиша — новая игра. ');
     request('key').then((key) => {
-      term.write('\x1b[H\x1b[2J');
-      column = 0;
+      show(CLEAR);
+      lineChars = 0;
       newGame(key === '\r' ? ['--continue'] : []);
     });
   }
@@ -390,8 +547,10 @@
     history = [];
     typed = '';
     typedAt = 0;
+    decoder = new TextDecoder();
     const game = ++state.games;
     const current = (f) => (...args) => (game === state.games ? f(...args) : new Promise(() => {}));
+    const errors = [];
     createPobeg({
       terminal: true,
       arguments: plain.checked ? [...args, '--plain'] : args,
@@ -400,15 +559,30 @@
       read: current(() => request('line').then((line) => line + '\n')),
       readLine: current(() => request('command')),
       waitForKey: current(() => request('key')),
+      // What the game says of its journal shows in the status line, unless
+      // the page has said it already.
+      printErr: (line) => {
+        const text = line.replace(/^pobeg: /, '').replace(/ "[^"]*"/, '');
+        errors.push(text);
+        if (status.hidden) say(`${text[0].toUpperCase()}${text.slice(1)}.`);
+      },
       instantiateWasm(imports, done) {
         wasm.then((module) => WebAssembly.instantiate(module, imports))
-            .then((instance) => done(instance),
-                  (error) => term.write(`Игра не загрузилась: ${error.message}\r\n`));
+            .then((instance) => done(instance), (error) => loadFailed('pobeg.wasm', error.message));
         return {};
       },
-      onExit: current(() => newGame([])),
+      // A game that would not start was refused its journal: the game then
+      // starts anew, keeping that journal as the previous game's.
+      onExit: current((status) => {
+        if (status !== 0) {
+          say(`Прошлую игру не продолжить: ${errors.join(' ')}. ` +
+              'Она сохранена как предыдущая, начата новая игра.');
+        }
+        newGame([]);
+      }),
     });
   }
+  showView();
   start();
 
   // For the tests and the benchmark: what the game waits for, keys typed
@@ -420,7 +594,8 @@
   state.idle = (taken) => new Promise((resolve) => {
     idleWaiters.push(() => {
       if (taken) taken();
-      term.write('', resolve);
+      if (plain.checked) resolve();
+      else term.write('', resolve);
     });
     if (want && !keysPending()) pump();
   });

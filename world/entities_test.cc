@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "combat/attacks.h"
+#include "combat/battle.h"
+#include "explore/commands.h"
+#include "explore/room_view.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
 
 namespace {
 
-using EntitiesTest = GameTest;  // the Fighter constructor needs Fists
+// A fresh game: the Fighter constructor needs Fists, and the battle and the
+// room view a hero.
+using EntitiesTest = GameTest;
 
 TEST(WeaponTest, AttackIsChosenBySlotAndForSlotZeroByName) {
   struct Case {
@@ -30,15 +35,22 @@ TEST(WeaponTest, AttackIsChosenBySlotAndForSlotZeroByName) {
   }
 }
 
-TEST(WeaponTest, ConstructorStoresEveryField) {
-  Weapon weapon(L"n", L"d", L"a", 7, -3, true, 4);
-  EXPECT_EQ(weapon.name, L"n");
-  EXPECT_EQ(weapon.description, L"d");
-  EXPECT_EQ(weapon.actionLabel, L"a");
-  EXPECT_EQ(weapon.damage, 7);
-  EXPECT_EQ(weapon.ammo, -3);
-  EXPECT_TRUE(weapon.burst);
-  EXPECT_EQ(weapon.slot, 4);
+// What the battle shows of the weapon in hand: its action in the battle
+// menu, its slot and name in the weapon menu, never its description. Its
+// damage, cartridges and burst show in the attack lines (attacks_test.cc).
+TEST_F(EntitiesTest, TheBattleShowsTheWeaponInHandByLabelSlotAndName) {
+  Weapon crowbar(L"лом", L"тяжёлый и ржавый", L"ударить ломом", 7, -3, true,
+                 4);
+  Hero->weapons[4] = &crowbar;
+  Hero->currentWeapon = &crowbar;
+  EXPECT_TRUE(Run("в\n4\n", [] { RunBattle(*Hero, *ZombieCellmate); }));
+  const std::wstring out = Output();
+  EXPECT_NE(out.find(L"\na) ударить ломом\nб) "), std::wstring::npos) << out;
+  EXPECT_NE(out.find(L"\n3) -Пусто-\n4) лом\n5) -Пусто-\n"),
+            std::wstring::npos);
+  EXPECT_NE(out.find(L"Теперь ты вооружён: лом\n"), std::wstring::npos);
+  EXPECT_EQ(out.find(L"тяжёлый"), std::wstring::npos);
+  Hero->weapons[4] = nullptr;
 }
 
 TEST_F(EntitiesTest, FighterSlotLayout) {
@@ -63,19 +75,28 @@ TEST_F(EntitiesTest, FighterSlotLayout) {
   }
 }
 
-TEST(RoomTest, NewRoomIsOpenAndEmpty) {
-  Room room(L"t", L"d", L"p");
-  EXPECT_TRUE(room.isOpen);
-  EXPECT_EQ(room.occupant, nullptr);
-  EXPECT_EQ(room.corpseName, L"");
-  for (Item* item : room.items) EXPECT_EQ(item, nullptr);
-  for (Room* exit : room.exits) EXPECT_EQ(exit, nullptr);
-}
-
-TEST(ItemTest, NewItemHasStateZero) {
-  Item item(L"n", L"d", L"f\n");
-  EXPECT_EQ(item.state, 0);
-  EXPECT_EQ(item.floorText, L"f\n");
+// A room made from its texts alone shows them and nothing more, has no way
+// out, and lets the hero in once a way leads there.
+TEST_F(EntitiesTest, ANewRoomShowsItsTextsAloneAndIsOpen) {
+  Room closet(L"Чулан.", L"Пыльно.", L"план");
+  const std::wstring view = kCls + L"план\nЧулан.\nПыльно.\n";
+  Hero->room = &closet;
+  EXPECT_FALSE(Run("", [] { ShowRoom(*Hero); }));
+  EXPECT_EQ(Output(), view);
+  EXPECT_EQ(ExitsLine(closet), L"Выходов нет.");
+  for (const wchar_t* line :
+       {L"иди вперед", L"иди назад", L"иди направо", L"иди налево"}) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(line)));
+    EXPECT_FALSE(Run("", [&] { GoCommand(line); }));
+    EXPECT_EQ(Output(), view + L"Дальше некуда идти.\n");
+  }
+  Hero->room = HeroCell;
+  HeroCell->exits[South] = &closet;
+  EXPECT_FALSE(Run("", [] { GoCommand(L"иди назад"); }));
+  EXPECT_EQ(Output(), view);
+  EXPECT_EQ(Hero->room, &closet);
+  HeroCell->exits[South] = nullptr;
+  Hero->room = HeroCell;
 }
 
 TEST_F(EntitiesTest, PlaceOccupantPreparesACorpseNameThatOutlivesTheEnemy) {

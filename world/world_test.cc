@@ -163,15 +163,6 @@ TEST_F(WorldTest, TheKeyLiesInTheTortureRoomAlone) {
   }
 }
 
-TEST_F(WorldTest, SomeTextsAsTheyAreShown) {
-  EXPECT_EQ(Hero->name, L"Сторвен");
-  EXPECT_EQ(ZombieCellmate->name, L"Зомби-сокамерник");
-  EXPECT_EQ(HeroCell->title, L"Камера.");
-  EXPECT_EQ(Key->name, L"ключ");
-  EXPECT_EQ(Key->floorText, L"Здесь лежит ключ.\n");
-  EXPECT_EQ(Shiv->name, L"заточка");
-}
-
 TEST_F(WorldTest, DestroyedRecordsAreForgotten) {
   DestroyFighter(PatrolGuard);
   DestroyWeapon(DoorPistol);

@@ -2,11 +2,11 @@
 """Bad input through the built game: it answers and goes on, or ends
 cleanly, with exit status 0 and nothing on standard error.
 
-Usage: python3 bad_input_test.py PATH_TO_POBEG
+Usage: python3 bad_input_test.py [--list | --scenario NAME] PATH_TO_POBEG
 
 Every case feeds its bytes through a pipe, under LC_ALL=C.UTF-8 and LC_ALL=C
 (both read UTF-8), and compares the whole of standard output with the model
-of tests/e2e.  A case whose input is too long for the model names a short
+of the game (pobeg_testing.model).  A case whose input is too long for the model names a short
 input that must give the very same bytes: the game never writes back what it
 reads, so a line of five megabytes that holds "иди назад" answers exactly as
 "иди назад" does.
@@ -20,15 +20,10 @@ its name says fails instead of passing quietly.  At a battle key the first
 character of a line is the key and the rest of the line goes with it.
 """
 
-import os
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.dont_write_bytecode = True   # keep the source tree clean
-
-import model  # noqa: E402
-import run  # noqa: E402
+from pobeg_testing import model, scenarios, walks
+from pobeg_testing.pipes import LOCALES, diff_report, executable, run_binary
 
 PROMPT_END = model.PROMPT + "\n"
 NOT_UNDERSTOOD = model.NOT_UNDERSTOOD + "\n"
@@ -46,9 +41,9 @@ CELL = ("\f" + model.picture_of("HeroCell") + "\nКамера.\n"
         "Здесь ты гнил последние три недели.\nЗдесь лежит труп: Зомби-сокамерник\n")
 PAUSE_END = model.PAUSE_PROMPT + "\n\n"
 
-WIN = run.u(run.OPENING_WIN)
-PUNCHES = run.u(run.PUNCH * 4)
-BACK = run.u("иди назад\n")            # no way south from the cell
+WIN = walks.u(walks.OPENING_WIN)
+PUNCHES = walks.u(walks.PUNCH * 4)
+BACK = walks.u("иди назад\n")            # no way south from the cell
 MB = 1 << 20
 
 # Sequences and the number of characters each decodes to (the decoder's
@@ -89,15 +84,15 @@ def sequence_cases():
         cases.append({
             "name": "battle_key_" + name,
             # The sequence is the key; the kick after it goes with its line.
-            "input": seq + run.u("б\n"),
+            "input": seq + walks.u("б\n"),
             "facts": [(REFUSED, 1), (KICKED, 0), (model.PROMPT, 0)],
             "ends_with": MENU_END,
         })
         cases.append({
             "name": "weapon_answer_" + name,
-            # The refusal drops the rest of the line; the battle loop then
-            # takes the empty line as the go-ahead after the menu.
-            "input": run.u("в\n") + seq + b"\n\n" + PUNCHES + BACK,
+            # The refusal drops the rest of the line; the next line is the
+            # next battle key.
+            "input": walks.u("в\n") + seq + b"\n" + PUNCHES + BACK,
             "facts": [(NO_WEAPON, 1), (REFUSED, 0), (WON, 1), (NO_WAY, 1)],
             "ends_with": NO_WAY + PROMPT_END,
         })
@@ -108,24 +103,24 @@ CASES = sequence_cases() + [
     # A bad byte is one character that matches nothing: it breaks a word it
     # stands in, and leaves alone the words around it.
     {"name": "bad_byte_inside_the_command_word",
-     "input": WIN + run.u("ид") + b"\x80" + run.u("и назад\n"),
+     "input": WIN + walks.u("ид") + b"\x80" + walks.u("и назад\n"),
      "facts": [(NOT_UNDERSTOOD, 1), (NO_WAY, 0)], "ends_with": NOT_UNDERSTOOD + PROMPT_END},
     {"name": "bad_byte_between_the_words",
-     "input": WIN + run.u("иди") + b"\xff" + run.u("назад\n"),
+     "input": WIN + walks.u("иди") + b"\xff" + walks.u("назад\n"),
      "facts": [(NOT_UNDERSTOOD, 0), (NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
     {"name": "bad_byte_inside_the_direction_word",
-     "input": WIN + run.u("иди наз") + b"\xed\xa0\x80" + run.u("ад\n"),
+     "input": WIN + walks.u("иди наз") + b"\xed\xa0\x80" + walks.u("ад\n"),
      "facts": [(NO_DIRECTION, 1), (NO_WAY, 0)], "ends_with": NO_DIRECTION + PROMPT_END},
     {"name": "nul_inside_the_command_word",
-     "input": WIN + run.u("и") + b"\x00" + run.u("ди назад\n"),
+     "input": WIN + walks.u("и") + b"\x00" + walks.u("ди назад\n"),
      "facts": [(NOT_UNDERSTOOD, 1)], "ends_with": NOT_UNDERSTOOD + PROMPT_END},
     {"name": "nul_between_the_words",
-     "input": WIN + run.u("иди") + b"\x00" + run.u("назад\n"),
+     "input": WIN + walks.u("иди") + b"\x00" + walks.u("назад\n"),
      "facts": [(NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
     {"name": "weapon_answer_number_then_bad_byte",
      # Slot 1 is empty at the start; the bad byte goes with the number's
-     # line, the empty line is the go-ahead after the menu.
-     "input": run.u("в\n1") + b"\xff\n\n" + PUNCHES + BACK,
+     # line.
+     "input": walks.u("в\n1") + b"\xff\n" + PUNCHES + BACK,
      "facts": [(EMPTY_SLOT, 1), (REFUSED, 0), (WON, 1)], "ends_with": NO_WAY + PROMPT_END},
 
     # Lines of several megabytes. The long ones play as their short twins.
@@ -134,8 +129,8 @@ CASES = sequence_cases() + [
      "same_as": WIN + BACK,
      "facts": [(NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
     {"name": "megabyte_line_without_line_feed",
-     "input": WIN + b"x" * (5 * MB) + run.u("посмотри ключ"),
-     "same_as": WIN + run.u("посмотри ключ"),
+     "input": WIN + b"x" * (5 * MB) + walks.u("посмотри ключ"),
+     "same_as": WIN + walks.u("посмотри ключ"),
      "facts": [(NOT_HERE, 1)], "ends_with": NOT_HERE + PROMPT_END},
     {"name": "megabyte_line_of_bad_bytes",
      "input": WIN + b"\xff" * (5 * MB) + b"\n" + BACK,
@@ -146,12 +141,12 @@ CASES = sequence_cases() + [
      "same_as": WIN + b"\xe2\x82",
      "facts": [(NOT_UNDERSTOOD, 1)], "ends_with": NOT_UNDERSTOOD + PROMPT_END},
     {"name": "megabyte_number_too_big",
-     "input": run.u("в\n") + b"9" * (3 * MB) + b"\n\n" + PUNCHES + BACK,
-     "same_as": run.u("в\n99999999999\n\n") + PUNCHES + BACK,
+     "input": walks.u("в\n") + b"9" * (3 * MB) + b"\n" + PUNCHES + BACK,
+     "same_as": walks.u("в\n99999999999\n") + PUNCHES + BACK,
      "facts": [(NO_WEAPON, 1), (WON, 1), (NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
     {"name": "megabyte_of_leading_zeros",
-     "input": run.u("в\n") + b"0" * (3 * MB) + b"1\n\n" + PUNCHES + BACK,
-     "same_as": run.u("в\n1\n\n") + PUNCHES + BACK,
+     "input": walks.u("в\n") + b"0" * (3 * MB) + b"1\n" + PUNCHES + BACK,
+     "same_as": walks.u("в\n1\n") + PUNCHES + BACK,
      "facts": [(EMPTY_SLOT, 1), (WON, 1), (NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
     {"name": "long_line_at_a_battle_key",
      # The first character is the key, the rest of the line goes with it.
@@ -174,28 +169,28 @@ CASES = sequence_cases() + [
     # End of input at every kind of read.
     {"name": "end_at_the_first_battle_key", "input": b"",
      "facts": [(REFUSED, 0)], "ends_with": MENU_END},
-    {"name": "end_at_the_character_after_a_key", "input": run.u("а"),
+    {"name": "end_at_the_character_after_a_key", "input": walks.u("а"),
      "facts": [("Сторвен бьёт Зомби-сокамерника кулаком", 1)], "ends_with": PAUSE_END},
-    {"name": "end_after_a_carriage_return_after_a_key", "input": run.u("а\r"),
+    {"name": "end_after_a_carriage_return_after_a_key", "input": walks.u("а\r"),
      "facts": [(REFUSED, 0)], "ends_with": PAUSE_END},
     {"name": "end_inside_a_character_at_a_key", "input": b"\xd0",
      "facts": [(REFUSED, 1)], "ends_with": REFUSED + "\n"},
-    {"name": "end_at_the_weapon_answer", "input": run.u("в\n"),
+    {"name": "end_at_the_weapon_answer", "input": walks.u("в\n"),
      "facts": [(NO_WEAPON, 0)], "ends_with": "5) -Пусто-\n\n"},
-    {"name": "end_after_a_sign", "input": run.u("в\n-"),
+    {"name": "end_after_a_sign", "input": walks.u("в\n-"),
      "facts": [(NO_WEAPON, 1)], "ends_with": NO_WEAPON + "\n"},
-    {"name": "end_while_dropping_a_bad_answer", "input": run.u("в\nx"),
+    {"name": "end_while_dropping_a_bad_answer", "input": walks.u("в\nx"),
      "facts": [(NO_WEAPON, 1)], "ends_with": NO_WEAPON + "\n"},
-    {"name": "end_right_after_the_number", "input": run.u("в\n1"),
+    {"name": "end_right_after_the_number", "input": walks.u("в\n1"),
      "facts": [(EMPTY_SLOT, 1)], "ends_with": EMPTY_SLOT + "\n"},
-    {"name": "end_at_the_battle_skip_after_the_menu", "input": run.u("в\n0\n"),
-     "facts": [("Теперь ты вооружён: кулаки\n", 1)],
-     "ends_with": "Теперь ты вооружён: кулаки\n\n"},
+    {"name": "end_at_the_key_after_the_menu", "input": walks.u("в\n0\n"),
+     "facts": [("Теперь ты вооружён: кулаки\n" + model.PAUSE_PROMPT + "\n", 1)],
+     "ends_with": MENU_END},
     {"name": "end_at_the_prompt", "input": WIN,
      "facts": [(WON, 1)], "ends_with": "Здесь лежит труп: Зомби-сокамерник\n" + PROMPT_END},
-    {"name": "end_inside_a_character_on_the_last_line", "input": WIN + run.u("иди назад") + b"\xd0",
+    {"name": "end_inside_a_character_on_the_last_line", "input": WIN + walks.u("иди назад") + b"\xd0",
      "facts": [(NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
-    {"name": "end_after_a_carriage_return_on_the_last_line", "input": WIN + run.u("иди назад\r"),
+    {"name": "end_after_a_carriage_return_on_the_last_line", "input": WIN + walks.u("иди назад\r"),
      "facts": [(NO_WAY, 1)], "ends_with": NO_WAY + PROMPT_END},
 ]
 
@@ -218,35 +213,30 @@ def case_problems(case, expected, status):
     return problems
 
 
-def main(argv):
-    binary = run.binary_argument(argv, __doc__)
-    if binary is None:
-        return 2
-    names = [c["name"] for c in CASES]
-    assert len(names) == len(set(names)), "case names repeat"
-    failures = 0
-    for case in CASES:
+def scenario(case):
+    def run(binary):
         expected, status = expected_output(case)
         reports = ["case: " + p for p in case_problems(case, expected, status)]
-        locales = run.LOCALES if not reports else ()
-        for locale in locales:
-            got_status, got, error, err = run.run_binary(binary, case["input"], locale)
+        if reports:
+            return reports
+        for locale in LOCALES:
+            got_status, got, error, err = run_binary(binary, case["input"], locale)
             if error:
-                reports.append("LC_ALL=%s: %s\n%s" % (locale, error, run.diff_report(expected, got)))
+                reports.append("LC_ALL=%s: %s\n%s" % (locale, error, diff_report(expected, got)))
                 continue
             if got != expected:
                 reports.append("LC_ALL=%s: output differs\n%s"
-                               % (locale, run.diff_report(expected, got)))
+                               % (locale, diff_report(expected, got)))
             if got_status != 0:
                 reports.append("LC_ALL=%s: exit status %s" % (locale, got_status))
             if err:
                 reports.append("LC_ALL=%s: standard error: %r" % (locale, err[-400:]))
-        failures += run.print_outcome(
-            case["name"], reports,
-            "%d bytes in, %d out" % (len(case["input"]), len(expected)))
-    print("%d passed, %d failed" % (len(CASES) - failures, failures))
-    return 1 if failures else 0
+        return reports
+    return run
 
+
+SCENARIOS = [(case["name"], scenario(case)) for case in CASES]
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(scenarios.main(
+        SCENARIOS, lambda args: executable(scenarios.exactly(1, args)[0]), __doc__))

@@ -17,10 +17,11 @@ It also prints the peak of one command line of 16 MiB, for information: a
 line is held whole while it is read and handled, so that figure grows with
 the line.
 
-The figures come from wait4 in a small launcher compiled here, not from
-os.wait4 in this script: Linux keeps a process's high-water mark across
-exec, so a child forked from Python starts with Python's own size (some
-twenty megabytes, more as the script grows) and would report that.
+The figures come from wait4 in the benchmarks' launcher (bench/measure.c),
+compiled here, not from os.wait4 in this script: Linux keeps a process's
+high-water mark across exec, so a child forked from Python starts with
+Python's own size (some twenty megabytes, more as the script grows) and
+would report that.
 """
 
 import os
@@ -28,11 +29,7 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.dont_write_bytecode = True   # keep the source tree clean
-
-import run  # noqa: E402
+from pobeg_testing.walks import OPENING_WIN, u
 
 LINES = [("посмотри ключ\n", "Здесь этого нет.\n"),
          ("иди назад\n", "Дальше некуда идти.\n"),
@@ -41,59 +38,34 @@ SLACK_KIB = 1024
 LONG_LINE = 16 << 20
 
 
-LAUNCHER = r"""
-#include <stdio.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-// launcher RESULT PROGRAM: runs PROGRAM, writes "STATUS PEAK_KIB" to RESULT.
-int main(int argc, char** argv) {
-  if (argc < 3) return 2;
-  pid_t pid = fork();
-  if (pid == 0) {
-    execv(argv[2], argv + 2);
-    _exit(127);
-  }
-  int status;
-  struct rusage usage;
-  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return 1;
-  FILE* result = fopen(argv[1], "w");
-  if (result == NULL) return 1;
-  fprintf(result, "%d %ld\n",
-          WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status),
-          usage.ru_maxrss);
-  return fclose(result) == 0 ? 0 : 1;
-}
-"""
+# The benchmarks' launcher, which forks the program from a tiny process.
+MEASURE_C = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                         "bench", "measure.c")
 
 
-def compile_program(workdir, name, source):
+def compile_program(workdir, name, source, compiler="c++"):
     path = os.path.join(workdir, name)
-    with open(path + ".cc", "w") as f:
-        f.write(source)
-    subprocess.run(["c++", "-O2", path + ".cc", "-o", path], check=True)
+    subprocess.run([compiler, "-O2", source, "-o", path], check=True)
     return path
 
 
 def peak_kib(workdir, program, stdin, stdout):
-    """Runs program to its end; its exit status and peak resident memory."""
-    result = os.path.join(workdir, "result")
-    subprocess.run([os.path.join(workdir, "launcher"), result, program], stdin=stdin,
-                   stdout=stdout, env=dict(os.environ, LC_ALL="C.UTF-8"), check=True)
-    with open(result) as f:
-        status, kib = f.read().split()
-    return int(status), int(kib)      # ru_maxrss is in KiB on Linux
+    """Runs |program| with input from the file |stdin| and output to the
+    file |stdout|; its exit status and peak resident memory."""
+    got = subprocess.run([os.path.join(workdir, "measure"), "1", stdin, stdout, program],
+                         env=dict(os.environ, LC_ALL="C.UTF-8"), check=True,
+                         capture_output=True, text=True).stdout
+    _, _, _, kib, status = got.split()
+    return os.waitstatus_to_exitcode(int(status)), int(kib)   # ru_maxrss is in KiB
 
 
 def session(binary, count, workdir):
-    script = run.OPENING_WIN + "".join(LINES[i % len(LINES)][0] for i in range(count))
+    script = OPENING_WIN + "".join(LINES[i % len(LINES)][0] for i in range(count))
     path = os.path.join(workdir, "in-%d" % count)
     with open(path, "wb") as f:
         f.write(script.encode("utf-8"))
     out_path = os.path.join(workdir, "out-%d" % count)
-    with open(path, "rb") as stdin, open(out_path, "wb") as stdout:
-        status, kib = peak_kib(workdir, binary, stdin, stdout)
+    status, kib = peak_kib(workdir, binary, path, out_path)
     with open(out_path, encoding="utf-8") as f:
         out = f.read()
     problems = [] if status == 0 else ["exit status %d" % status]
@@ -109,15 +81,17 @@ def session(binary, count, workdir):
 def long_line(binary, workdir):
     path = os.path.join(workdir, "in-line")
     with open(path, "wb") as f:
-        f.write(run.u(run.OPENING_WIN) + b"x" * LONG_LINE + run.u("иди назад\n"))
-    with open(path, "rb") as stdin:
-        status, kib = peak_kib(workdir, binary, stdin, subprocess.DEVNULL)
+        f.write(u(OPENING_WIN) + b"x" * LONG_LINE + u("иди назад\n"))
+    status, kib = peak_kib(workdir, binary, path, os.devnull)
     return kib, [] if status == 0 else ["exit status %d" % status]
 
 
 def empty_program(workdir):
-    exe = compile_program(workdir, "empty", "int main() {}\n")
-    return peak_kib(workdir, exe, subprocess.DEVNULL, subprocess.DEVNULL)[1]
+    source = os.path.join(workdir, "empty.cc")
+    with open(source, "w") as f:
+        f.write("int main() {}\n")
+    exe = compile_program(workdir, "empty", source)
+    return peak_kib(workdir, exe, os.devnull, os.devnull)[1]
 
 
 def main(argv):
@@ -126,7 +100,7 @@ def main(argv):
         return 2
     binary = os.path.abspath(argv[1])
     with tempfile.TemporaryDirectory() as workdir:
-        compile_program(workdir, "launcher", LAUNCHER)
+        compile_program(workdir, "measure", MEASURE_C, "cc")
         empty = empty_program(workdir)
         short, short_problems = session(binary, 1000, workdir)
         long_, long_problems = session(binary, 100000, workdir)

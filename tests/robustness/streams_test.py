@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Broken standard streams: the game never spins and ends cleanly.
 
-Usage: python3 streams_test.py PATH_TO_POBEG
+Usage: python3 streams_test.py [--list | --scenario NAME] PATH_TO_POBEG
 
   * Standard output a pipe whose reader has gone, with endless input (as in
     yes 'иди назад' | pobeg | head -c 100): the game ends within a few
@@ -28,24 +28,20 @@ slow machines; a game still running after them spins.
 """
 
 import collections
-import fcntl
 import os
-import pty
 import select
 import signal
 import subprocess
 import sys
 import tempfile
-import termios
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-sys.dont_write_bytecode = True   # keep the source tree clean
+from pobeg_testing import model, scenarios, waiting, walks
+from pobeg_testing.pipes import diff_report, executable
+from pobeg_testing.terminal import Terminal
 
-import model  # noqa: E402
-import run  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 TIMEOUT = 5
 ENV = dict(os.environ, LC_ALL="C.UTF-8")
@@ -123,7 +119,7 @@ def closed_reader(read_first, ignore_sigpipe, nonblocking=False):
 
 def input_file():
     """A game that stays alive to its end: more than one read of the game."""
-    data = run.u(run.OPENING_WIN + "посмотри ключ\nиди назад\n" * 5000)
+    data = walks.u(walks.OPENING_WIN + "посмотри ключ\nиди назад\n" * 5000)
     f = tempfile.TemporaryFile()
     f.write(data)
     f.seek(0)
@@ -164,7 +160,7 @@ def expect_model(data, game):
     problems = [] if game.returncode == 0 else ["exit status %d" % game.returncode]
     if out != expected:
         problems.append("output differs from the model's for %d input bytes\n%s"
-                        % (len(data), run.diff_report(expected, out)))
+                        % (len(data), diff_report(expected, out)))
     return problems + stderr_problems(err)
 
 
@@ -192,7 +188,7 @@ def split_at_buffer_end(tail, at_prompt):
     cut by the end of the game's first read. At the prompt the tail is the
     direction of a walk; in the opening battle it is a key (the two bytes of
     ж keep the count of characters before it even)."""
-    head = run.u(run.OPENING_WIN + "иди " if at_prompt else "ж\n")
+    head = walks.u(walks.OPENING_WIN + "иди " if at_prompt else "ж\n")
     data = head + b"x" * (READ_BUFFER - 1 - len(head)) + tail
     f = tempfile.TemporaryFile()
     f.write(data)
@@ -205,17 +201,22 @@ def split_at_buffer_end(tail, at_prompt):
 
 def split_between_writes():
     """A pipe that gets its input one byte at a time."""
-    data = (run.u("в\n1\n\n" + run.OPENING_WIN + "посмотри ключ\nидти назад\n")
-            + b"\xe2\x82\n\xf0\x9f\x98\x80\n\xed\xa0\x80\n" + run.u("иди вперёд\n"))
+    data = (walks.u("в\n1\n\n" + walks.OPENING_WIN + "посмотри ключ\nидти назад\n")
+            + b"\xe2\x82\n\xf0\x9f\x98\x80\n\xed\xa0\x80\n" + walks.u("иди вперёд\n"))
     game = subprocess.Popen([BINARY], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, env=ENV)
 
+    problems = []
+
     def feed():
+        # Each byte once the game has read the one before and waits again.
         try:
             for i in range(len(data)):
                 game.stdin.write(data[i:i + 1])
                 game.stdin.flush()
-                time.sleep(0.001)
+                if i + 1 < len(data) and not waiting.wait_until(game.pid):
+                    problems.append("never waited for byte %d" % (i + 1))
+                    break
             game.stdin.close()
         except BrokenPipeError:
             pass
@@ -230,7 +231,6 @@ def split_between_writes():
             break
         out += chunk
     writer.join(TIMEOUT)
-    problems = []
     try:
         game.wait(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
@@ -242,7 +242,7 @@ def split_between_writes():
     game.stderr.close()
     expected, _ = model.play(data)
     if out != expected:
-        problems.append("output differs from the model's\n" + run.diff_report(expected, out))
+        problems.append("output differs from the model's\n" + diff_report(expected, out))
     if game.returncode != 0:
         problems.append("exit status %s" % game.returncode)
     return problems
@@ -260,35 +260,36 @@ def split_between_writes():
 # and which must not reach the game.
 #
 # feed "lines": each line is sent only once the game has written all of its
-# answer to the lines before, as a program driving the game would; before
-# the first, the driver waits |idle| seconds. At |signal_at| lines it sends
-# |signals| ("ctrl-c" is typed at the terminal). After the last line the
-# input ends: "close" ends it (Ctrl-D at a terminal), "hangup at a pause"
-# closes the terminal while the next pause waits. feed "at once": a writer
-# sends everything while the driver, as a slow reader, first waits |idle|
-# seconds and then reads in small pieces.
+# answer to the lines before, as a program driving the game would; with
+# |idle|, the first only once the game waits for it. At |signal_at| lines it
+# sends |signals| ("ctrl-c" is typed at the terminal), and the game must go
+# on waiting. After the last line the input ends: "close" ends it (Ctrl-D at
+# a terminal), "hangup at a pause" closes the terminal while the next pause
+# waits. feed "at once": a writer sends everything while the driver, as a
+# slow reader, reads in small pieces, each once the game waits to write
+# more (with |idle|, the first too).
 Setup = collections.namedtuple(
     "Setup", "name data stdin nonblocking ignored feed idle signals signal_at end",
-    defaults=("pipe", (), (), "lines", 0, (), 0, "close"))
+    defaults=("pipe", (), (), "lines", False, (), 0, "close"))
 PAUSE_BYTES = model.PAUSE_PROMPT.encode("utf-8")
-LONG_GAME = run.OPENING_WIN + "посмотри ключ\nиди назад\n" * 5000
-GUARD_MET = run.OPENING_WIN + "иди вперед\n"   # ends in the guard's pause
+LONG_GAME = walks.OPENING_WIN + "посмотри ключ\nиди назад\n" * 5000
+GUARD_MET = walks.OPENING_WIN + "иди вперед\n"   # ends in the guard's pause
 SPIN_CPU = 1.0   # seconds of CPU that only a game that spins would use
 
 SETUPS = [
-    Setup("pipes_driven_line_by_line", run.FULL_WALK),
-    Setup("nonblocking_input_pipe_late_data", GUARD_MET + run.PUNCH * 3,
-          nonblocking=("in",), idle=2),
-    Setup("nonblocking_input_terminal_late_data", GUARD_MET + run.PUNCH * 3,
-          stdin="terminal", nonblocking=("in",), idle=2),
+    Setup("pipes_driven_line_by_line", walks.FULL_WALK),
+    Setup("nonblocking_input_pipe_late_data", GUARD_MET + walks.PUNCH * 3,
+          nonblocking=("in",), idle=True),
+    Setup("nonblocking_input_terminal_late_data", GUARD_MET + walks.PUNCH * 3,
+          stdin="terminal", nonblocking=("in",), idle=True),
     Setup("nonblocking_output_slow_reader", LONG_GAME, nonblocking=("out",),
-          feed="at once", idle=2),
+          feed="at once", idle=True),
     Setup("nonblocking_both_terminal", GUARD_MET, stdin="terminal",
-          nonblocking=("in", "out"), idle=2),
-    Setup("ignored_sigint_sighup_pipes", GUARD_MET + run.PUNCH * 3,
+          nonblocking=("in", "out"), idle=True),
+    Setup("ignored_sigint_sighup_pipes", GUARD_MET + walks.PUNCH * 3,
           ignored=(signal.SIGINT, signal.SIGHUP),
           signals=(signal.SIGINT, signal.SIGHUP), signal_at=4),
-    Setup("ignored_sigint_sighup_terminal", GUARD_MET + run.PUNCH * 3,
+    Setup("ignored_sigint_sighup_terminal", GUARD_MET + walks.PUNCH * 3,
           stdin="terminal", ignored=(signal.SIGINT, signal.SIGHUP),
           signals=("ctrl-c", signal.SIGINT, signal.SIGHUP), signal_at=4),
     Setup("terminal_hangup_during_a_pause_sighup_ignored", GUARD_MET,
@@ -327,14 +328,9 @@ class Driven:
         self.master = None
         self.input = None      # the writing end of an input pipe
         self.finished = None   # exit status and CPU seconds
+        self.terminal = None
+        self.spun = False      # a slow reader found the game neither waiting nor ended
         terminal = setup.stdin != "pipe"
-        if terminal:
-            self.master, stdin = pty.openpty()
-        else:
-            stdin, self.input = os.pipe()
-        # Set on the game's side only: each end is a file description of its own.
-        if "in" in setup.nonblocking:
-            os.set_blocking(stdin, False)
         self.stdout, stdout = os.pipe()
         if "out" in setup.nonblocking:
             os.set_blocking(stdout, False)
@@ -343,21 +339,29 @@ class Driven:
             command = [sys.executable, "-c", BACKGROUND, BINARY]
 
         def prepare():
-            if terminal:
-                fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            # Set on the game's side only: each end is a file description of its own.
+            if "in" in setup.nonblocking:
+                os.set_blocking(0, False)
             for sig in (signal.SIGINT, signal.SIGHUP):
                 signal.signal(sig, signal.SIG_IGN if sig in setup.ignored
                               else signal.SIG_DFL)
 
-        self.game = subprocess.Popen(command, stdin=stdin, stdout=stdout,
-                                     stderr=subprocess.PIPE, env=ENV,
-                                     start_new_session=terminal, preexec_fn=prepare)
-        os.close(stdin)
+        if terminal:
+            self.terminal = Terminal(command, ENV, stdout=stdout,
+                                     stderr=subprocess.PIPE, prepare=prepare)
+            self.game, self.master = self.terminal.process, self.terminal.master
+        else:
+            stdin, self.input = os.pipe()
+            self.game = subprocess.Popen(command, stdin=stdin, stdout=stdout,
+                                         stderr=subprocess.PIPE, env=ENV,
+                                         preexec_fn=prepare)
+            os.close(stdin)
         os.close(stdout)
 
-    def pump(self, done, keys=True, seconds=TIMEOUT, piece=65536, pace=0):
+    def pump(self, done, keys=True, seconds=TIMEOUT, piece=65536, slow=False):
         """Reads until done(out), typing a key at every pause on a terminal;
-        False when the output ended or the time ran out first."""
+        False when the output ended or the time ran out first. A |slow|
+        reader takes each piece only once the game waits to write more."""
         deadline = time.monotonic() + seconds
         while not done(self.out):
             if (keys and self.master is not None and self.out.endswith(PAUSE_BYTES)
@@ -375,11 +379,15 @@ class Driven:
                 except OSError:
                     pass
             if self.stdout in ready:
+                if (slow and not waiting.wait_until(self.game.pid, ("output", "input"),
+                                                    seconds=max(left, 0))
+                        and self.alive()):
+                    self.spun = True   # neither waits nor ends
+                    return False
                 chunk = os.read(self.stdout, piece)
                 if not chunk:
                     return done(self.out)
                 self.out += chunk
-                time.sleep(pace)
         return True
 
     def send(self, data):
@@ -410,21 +418,26 @@ class Driven:
     def finish(self):
         """Reads to the end; returns (status, seconds of CPU) or None."""
         self.pump(lambda out: False)
-        deadline = time.monotonic() + TIMEOUT
-        while self.alive() and time.monotonic() < deadline:
-            time.sleep(0.05)
+        if self.alive():
+            try:
+                ended = os.pidfd_open(self.game.pid)
+            except ProcessLookupError:
+                pass   # reaped meanwhile
+            else:
+                select.select([ended], [], [], TIMEOUT)
+                os.close(ended)
+        self.alive()
         return self.finished
 
     def close(self):
         if self.game.returncode is None:
             self.game.kill()
             self.game.wait()
-        for fd in (self.master, self.input, self.stdout):
+        if self.terminal is not None:
+            self.terminal.close()   # the terminal's end, unless hung up already
+        for fd in (self.input, self.stdout):
             if fd is not None:
-                try:
-                    os.close(fd)
-                except OSError:
-                    pass
+                os.close(fd)
         self.master = self.input = self.stdout = None
         self.err = self.game.stderr.read()
         self.game.stderr.close()
@@ -433,7 +446,7 @@ class Driven:
 def answer_to(lines):
     """What the game has written when it waits for the line after |lines|:
     all the model writes for them but the line feed of the end of input."""
-    data = run.u("".join(lines))
+    data = walks.u("".join(lines))
     out, _ = model.play(data)
     if out == model.play(data + b"\x01\n")[0]:
         return out   # the game has ended by itself
@@ -443,13 +456,9 @@ def answer_to(lines):
 def stream_setup(setup):
     problems = []
     game = Driven(setup)
-    expected, status_wanted = model.play(run.u(setup.data))
+    expected, status_wanted = model.play(walks.u(setup.data))
     try:
         problems += drive(game, setup)
-        if game.master is not None and setup.stdin == "terminal" and game.alive():
-            # The game leads its session; Ctrl-C must have reached it.
-            if os.tcgetpgrp(game.master) != game.game.pid:
-                problems.append("the game is not in the terminal's foreground: the test is broken")
         finished = game.finish()
     finally:
         game.close()
@@ -463,7 +472,7 @@ def stream_setup(setup):
         problems.append("used %.2f s of CPU: it spins while it waits" % cpu)
     if game.out != expected:
         problems.append("output differs from the model's\n"
-                        + run.diff_report(expected, game.out))
+                        + diff_report(expected, game.out))
     return problems
 
 
@@ -471,13 +480,17 @@ def drive(game, setup):
     """Feeds the set-up's input; the problems seen on the way."""
     lines = setup.data.splitlines(keepends=True)
     if setup.feed == "at once":
-        writer = threading.Thread(target=lambda: (game.send(run.u(setup.data)),
+        writer = threading.Thread(target=lambda: (game.send(walks.u(setup.data)),
                                                   game.end_input()))
         writer.start()
-        time.sleep(setup.idle)
-        game.pump(lambda out: False, seconds=TIMEOUT * 4, piece=4096, pace=0.0002)
+        problems = []
+        if setup.idle and not waiting.wait_until(game.game.pid, "output"):
+            problems.append("never waited to write to a reader that reads nothing yet")
+        game.pump(lambda out: False, seconds=TIMEOUT * 4, piece=4096, slow=True)
+        if game.spun:
+            problems.append("did not wait to write more for a slow reader")
         writer.join(TIMEOUT)
-        return []
+        return problems
     for k, line in enumerate(lines + [None]):
         if line is None and setup.end != "close":
             break   # the input ends in the next pause, or by itself
@@ -485,13 +498,15 @@ def drive(game, setup):
         if not game.pump(lambda out: len(out) >= len(wanted)):
             return ["waits for line %d with %d of the %d bytes of its answer out"
                     % (k + 1, len(game.out), len(wanted))
-                    + ("\n" + run.diff_report(wanted, game.out) if game.out != wanted[:len(game.out)] else "")]
+                    + ("\n" + diff_report(wanted, game.out) if game.out != wanted[:len(game.out)] else "")]
         if game.out != wanted:
             return []   # the whole transcript tells what differs
-        if k == 0 and setup.idle:
-            time.sleep(setup.idle)
-            if not game.alive():
-                return ["ended while waiting for late input"]
+        if k == 0 and setup.stdin == "terminal" and os.tcgetpgrp(game.master) != game.game.pid:
+            # Asked while the game waits for its first line, so it cannot
+            # have ended: it leads its session, and a Ctrl-C reaches it.
+            return ["the game is not in the terminal's foreground: the test is broken"]
+        if k == 0 and setup.idle and not waiting.wait_until(game.game.pid):
+            return ["ended or spun instead of waiting for late input"]
         if k == setup.signal_at and setup.signals:
             problems = ["signal %d, ignored when the game started, is caught" % sig
                         for sig in setup.ignored
@@ -499,15 +514,19 @@ def drive(game, setup):
             for sig in setup.signals:
                 if sig == "ctrl-c":
                     os.write(game.master, b"\x03")
+                    game.terminal.hand_over()   # the terminal has sent SIGINT
                 else:
                     os.kill(game.game.pid, sig)
-            time.sleep(0.3)
-            if not game.alive():
-                return problems + ["ended by an ignored signal"]
+            # Every signal is dealt with once none is pending and the game
+            # waits again; one that ends it ends it before that.
+            pid = game.game.pid
+            if not waiting.wait_until(pid, also=lambda: not waiting.pending_signals(pid)):
+                return problems + ["ended by an ignored signal" if not game.alive()
+                                   else "does not wait for input after the signals"]
             if problems:
                 return problems
         if line is not None:
-            game.send(run.u(line))
+            game.send(walks.u(line))
     if setup.end == "close":
         game.end_input()
     elif setup.end == "hangup at a pause":
@@ -515,7 +534,7 @@ def drive(game, setup):
         if not game.pump(lambda out: out.count(PAUSE_BYTES) > pauses and
                          out.endswith(PAUSE_BYTES), keys=False):
             return ["no pause after the last line"]
-        os.close(game.master)
+        game.terminal.close_master()
         game.master = None
     return []
 
@@ -535,45 +554,33 @@ CASES = [
     ("input_closed", lambda: unreadable_input("closed")),
     ("input_open_for_writing_only", lambda: unreadable_input("write-only")),
     ("direction_word_split_at_the_buffer_end",
-     lambda: split_at_buffer_end(run.u("назад\n"), True)),
+     lambda: split_at_buffer_end(walks.u("назад\n"), True)),
     # The first byte read was the lead byte of а: a split character must
     # keep its own lead byte, not take what the buffer began with.
     ("direction_word_led_by_another_byte_split_at_the_buffer_end",
-     lambda: split_at_buffer_end(run.u("юг\n"), True)),
+     lambda: split_at_buffer_end(walks.u("юг\n"), True)),
     ("battle_key_split_at_the_buffer_end",
-     lambda: split_at_buffer_end(run.u("б\n"), False)),
+     lambda: split_at_buffer_end(walks.u("б\n"), False)),
     ("four_byte_character_split_at_the_buffer_end",
      lambda: split_at_buffer_end(b"\xf0\x9f\x98\x80\n", False)),
     ("cut_sequence_at_the_buffer_end",
-     lambda: split_at_buffer_end(b"\xe2\x82" + run.u("б\n"), False)),
+     lambda: split_at_buffer_end(b"\xe2\x82" + walks.u("б\n"), False)),
     ("bad_sequence_across_the_buffer_end",
      lambda: split_at_buffer_end(b"\xed\xa0\x80\n", False)),
     ("characters_split_between_writes", split_between_writes),
 ] + [(setup.name, lambda setup=setup: stream_setup(setup)) for setup in SETUPS]
 
 
-def main(argv):
-    global BINARY
-    if len(argv) != 2:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    BINARY = os.path.abspath(argv[1])
-    if not os.access(BINARY, os.X_OK):
-        print("not an executable: %s" % BINARY, file=sys.stderr)
-        return 2
-    failures = 0
-    for name, test in CASES:
-        problems = test()
-        if problems:
-            failures += 1
-            print("FAIL %s" % name)
-            for p in problems:
-                print("  " + p)
-        else:
-            print("ok   %s" % name)
-    print("%d passed, %d failed" % (len(CASES) - failures, failures))
-    return 1 if failures else 0
+def scenario(test):
+    def run(binary):
+        global BINARY
+        BINARY = binary
+        return test()
+    return run
 
+
+SCENARIOS = [(name, scenario(test)) for name, test in CASES]
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(scenarios.main(
+        SCENARIOS, lambda args: executable(scenarios.exactly(1, args)[0]), __doc__))

@@ -19,12 +19,11 @@ root=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-PYTHONDONTWRITEBYTECODE=1 python3 - "$root/tests/e2e" "$work/full-walk" <<'EOF'
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/tests" python3 - "$work/full-walk" <<'EOF'
 import sys
-sys.path.insert(0, sys.argv[1])
-import run
-with open(sys.argv[2], "wb") as f:
-    f.write(run.FULL_WALK.encode("utf-8"))
+from pobeg_testing.walks import FULL_WALK
+with open(sys.argv[1], "wb") as f:
+    f.write(FULL_WALK.encode("utf-8"))
 EOF
 
 # The sizes of the records, to find them among the blocks left at exit.

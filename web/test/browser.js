@@ -63,9 +63,12 @@ function launch() {
   });
 }
 
-// A page of the game with helpers to play it as a player would.
-async function openGame(browser, url, viewport = {width: 1024, height: 768}) {
-  const context = await browser.newContext({viewport});
+// A page of the game with helpers to play it as a player would. |options|
+// are the browser context's (viewport, isMobile, hasTouch), and |init|, a
+// function with its |arg|, runs in the page before any of its scripts.
+async function openGame(browser, url, {init, arg, ...options} = {}) {
+  const context = await browser.newContext({viewport: {width: 1280, height: 800}, ...options});
+  if (init) await context.addInitScript(init, arg);
   const page = await context.newPage();
   const problems = [];
   const requests = [];
@@ -98,6 +101,25 @@ async function openGame(browser, url, viewport = {width: 1024, height: 768}) {
       }
       return rows;
     }),
+    // The plain view's text, and whether the page shows that view.
+    log: () => page.textContent('#log'),
+    isPlain: () => page.isVisible('#log'),
+    // Text put into the input line as a soft keyboard, dictation or a paste
+    // does: no key events. With |enter| the line then goes.
+    async insert(text, enter = false) {
+      await page.focus('#command');
+      await page.keyboard.insertText(text);
+      if (enter) await page.keyboard.press('Enter');
+      await game.idle();
+    },
+    // The key button of |value| (Enter for «Дальше»), tapped on a touch
+    // screen, else clicked.
+    async button(value) {
+      const button = `#keys button[value="${value}"]`;
+      if (options.hasTouch) await page.tap(button);
+      else await page.click(button);
+      await game.idle();
+    },
     async type(text) {
       await page.keyboard.type(text);
       await game.idle();
@@ -126,4 +148,21 @@ async function openGame(browser, url, viewport = {width: 1024, height: 768}) {
   return game;
 }
 
-module.exports = {serve, launch, openGame};
+// For a suite: the site served and a browser, from before its first test to
+// after its last.
+function siteForSuite() {
+  const {before, after} = require('node:test');
+  const site = {};
+  before(async () => {
+    site.server = await serve();
+    site.url = site.server.url;
+    site.browser = await launch();
+  });
+  after(async () => {
+    if (site.browser) await site.browser.close();
+    if (site.server) await site.server.close();
+  });
+  return site;
+}
+
+module.exports = {serve, launch, openGame, siteForSuite};

@@ -3,9 +3,9 @@
 const assert = require('node:assert/strict');
 const {spawnSync} = require('node:child_process');
 const path = require('node:path');
-const {after, before, describe, it} = require('node:test');
+const {before, describe, it} = require('node:test');
 const {NATIVE, SITE} = require('./game.js');
-const {serve, launch, openGame} = require('./browser.js');
+const {openGame, siteForSuite} = require('./browser.js');
 
 const PROMPT = 'Введи команду (help для справки)------> ';
 const PROMPT_ROW = PROMPT.trimEnd();
@@ -57,19 +57,11 @@ async function winOpeningBattle(game, keyByKey = false) {
 }
 
 describe('the page in headless Chromium', () => {
-  let server;
-  let browser;
+  const site = siteForSuite();
   let game;
 
   before(async () => {
-    server = await serve();
-    browser = await launch();
-    game = await openGame(browser, server.url);
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.close();
+    game = await openGame(site.browser, site.url);
   });
 
   it('draws the first room and waits at the pause', async () => {
@@ -186,6 +178,65 @@ describe('the page in headless Chromium', () => {
     }
   });
 
+  it('a long line being edited is drawn whole after the window shrinks and grows', async () => {
+    const letters = 'ж'.repeat(95);
+    await game.type('иди назад ' + letters);
+    const line = () => game.page.evaluate((prompt) => {
+      // The prompt's row and the rows the terminal wrapped it onto.
+      const buffer = window.pobeg.term.buffer.active;
+      let start = buffer.length - 1;
+      while (start > 0 && !buffer.getLine(start).translateToString().startsWith(prompt)) start--;
+      let row = start;
+      let text = buffer.getLine(row).translateToString();
+      while (buffer.getLine(row + 1)?.isWrapped) text += buffer.getLine(++row).translateToString();
+      return {text: text.trimEnd(), start, cursor: [buffer.baseY + buffer.cursorY, buffer.cursorX]};
+    }, PROMPT_ROW);
+    const whole = PROMPT + 'иди назад ' + letters;
+    for (const viewport of [{width: 420, height: 500}, {width: 1280, height: 800}, {width: 700, height: 600}]) {
+      const cols = await game.page.evaluate(() => window.pobeg.term.cols);
+      await game.page.setViewportSize(viewport);
+      await game.page.waitForFunction((c) => window.pobeg.term.cols !== c, cols);
+      await game.idle();
+      const now = await line();
+      const newCols = await game.page.evaluate(() => window.pobeg.term.cols);
+      assert.equal(now.text, whole, `at ${viewport.width}px`);
+      // The cursor stands after the last letter.
+      assert.deepEqual(now.cursor, [now.start + Math.floor(whole.length / newCols), whole.length % newCols],
+                       `at ${viewport.width}px`);
+    }
+    await game.press('Backspace');
+    await game.type('ю');
+    assert.equal((await line()).text, whole.slice(0, -1) + 'ю');
+    await game.press('Enter');
+    assert.ok((await game.screen()).includes('Дальше некуда идти.'));
+    await game.page.setViewportSize({width: 1280, height: 800});
+    await game.idle();
+  });
+
+  it('Tab and Shift+Tab leave the terminal; the game gets no tab', async () => {
+    const focused = () => game.page.evaluate(() => {
+      const e = document.activeElement;
+      return {id: e.id || e.className, outline: getComputedStyle(e).outlineStyle};
+    });
+    await game.type('иди');
+    assert.equal((await focused()).id, 'xterm-helper-textarea');
+    await game.page.keyboard.press('Shift+Tab');
+    const box = await focused();
+    assert.equal(box.id, 'plain');
+    assert.notEqual(box.outline, 'none', 'the focus is not visible');
+    await game.page.keyboard.press('Tab');
+    assert.equal((await focused()).id, 'xterm-helper-textarea');
+    const outline = await game.page.$eval('#terminal', (e) => getComputedStyle(e).outlineStyle);
+    assert.notEqual(outline, 'none', 'the terminal does not show it has the focus');
+    await game.page.keyboard.press('Tab');
+    assert.notEqual((await focused()).id, 'xterm-helper-textarea', 'Tab stayed in the terminal');
+    await game.page.focus('.xterm-helper-textarea');
+    await game.type(' назад');
+    assert.equal(await lineBeingTyped(game), PROMPT + 'иди назад');
+    await game.press('Enter');
+    assert.ok((await game.screen()).includes('Дальше некуда идти.'));
+  });
+
   it('a quit word ends the game and a key starts a new one, offline', async () => {
     await game.page.context().setOffline(true);
     await game.type('выход\n');
@@ -222,14 +273,16 @@ describe('the page in headless Chromium', () => {
   it('reported no script errors and asked no other host for anything', () => {
     assert.deepEqual(game.problems, []);
     assert.ok(game.requests.length > 0);
-    assert.deepEqual(game.requests.filter((url) => !url.startsWith(server.url)), []);
+    assert.deepEqual(game.requests.filter((url) => !url.startsWith(site.url)), []);
   });
 
-  it('says what it needs without JavaScript', async () => {
-    const context = await browser.newContext({javaScriptEnabled: false});
+  it('says what it needs without JavaScript, and shows nothing else', async () => {
+    const context = await site.browser.newContext({javaScriptEnabled: false});
     const page = await context.newPage();
-    await page.goto(server.url);
-    assert.match(await page.innerText('body'), /нужен JavaScript/);
+    await page.goto(site.url);
+    assert.equal(await page.innerText('body'),
+                 'Для игры «Побег» нужен JavaScript: включите его и обновите страницу.');
+    assert.deepEqual(await page.$$eval('input, button', (all) => all.filter((e) => e.checkVisibility())), []);
     await context.close();
   });
 });
@@ -260,53 +313,7 @@ const journalOf = (game, name = 'journal.txt') =>
   game.page.evaluate((key) => localStorage.getItem(key), 'pobeg-file:' + name);
 
 describe('what the page keeps between visits, in headless Chromium', () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.close();
-  });
-
-  it('a ticked box starts a plain game for screen readers, and is kept', async () => {
-    const game = await openGame(browser, server.url);
-    await game.page.check('#plain');
-    await game.page.waitForFunction(() => window.pobeg.games === 2);
-    await game.idle();
-    await game.press('Enter');
-    await winOpeningBattle(game, true);
-    const rows = await game.rows();
-    assert.equal(countIn(rows, 'ТЫ ЗДЕСЬ'), countIn(rows.slice(0, rows.indexOf('Камера.')), 'ТЫ ЗДЕСЬ'),
-                 'the plain game drew a floor plan');
-    assert.ok(rows.includes('Выходы: вперёд.'), rows.join('\n'));
-    assert.ok(await game.page.evaluate(() => window.pobeg.term.options.screenReaderMode));
-    assert.ok(await game.page.isVisible('.xterm-accessibility'));
-    // A new page of the same browser is plain at once: its offer to continue
-    // is read out, and the new game is plain.
-    const again = await game.page.context().newPage();
-    await again.goto(server.url);
-    await again.waitForFunction(() => window.pobeg && window.pobeg.waiting() === 'key');
-    assert.ok(await again.isChecked('#plain'));
-    assert.ok(await again.evaluate(() => window.pobeg.term.options.screenReaderMode));
-    assert.equal(await again.evaluate(() => window.pobeg.games), 0);
-    await again.keyboard.press('Escape');
-    await again.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() === 'key');
-    await again.evaluate(() => window.pobeg.idle());
-    const first = await again.evaluate(() => {
-      const buffer = window.pobeg.term.buffer.active;
-      const rows = [];
-      for (let i = 0; i < buffer.length; i++) rows.push(buffer.getLine(i).translateToString().trimEnd());
-      return rows;
-    });
-    assert.ok(first.includes('Выходы: вперёд.'), first.join('\n'));
-    assert.equal(countIn(first, 'ТЫ ЗДЕСЬ'), 0, first.join('\n'));
-    assert.deepEqual(game.problems, []);
-  });
+  const site = siteForSuite();
 
   // Into the corridor guard's battle and two blows of it.
   const BEFORE = ['иди вперёд', 'а', 'а'];
@@ -314,11 +321,14 @@ describe('what the page keeps between visits, in headless Chromium', () => {
   const AFTER = [...Array(5).fill('а'), 'осмотрись'];
 
   it('a game left mid-battle is continued after a reload and plays on as if never left', async () => {
-    const left = await openGame(browser, server.url);
+    const left = await openGame(site.browser, site.url);
     await left.press('Enter');
     await winOpeningBattle(left);
-    await playLines(left, BEFORE);
-    const seen = await left.screen();
+    const played = await playLines(left, BEFORE);
+    // The last key led to a pause, which the player passed: the game is
+    // taken up at that pause, the key shown after the menu as it was typed.
+    const atPause = played[played.length - 2];
+    assert.ok(atPause.some((row) => row.includes(PAUSE)), atPause.join('\n'));
     const journal = await journalOf(left);
     assert.ok(journal.startsWith('а\n') && journal.endsWith('\nиди вперёд\nа\nа\n'), journal);
 
@@ -330,10 +340,11 @@ describe('what the page keeps between visits, in headless Chromium', () => {
     await left.press('Enter');
     await left.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() !== null);
     await left.idle();
-    assert.deepEqual(await left.screen(), seen, 'the continued game shows another screen');
+    assert.deepEqual(await left.screen(), atPause, 'the continued game shows another screen');
+    assert.equal(await left.page.evaluate(() => window.pobeg.waiting()), 'key');
 
     // The uninterrupted game, typed the same.
-    const whole = await openGame(browser, server.url);
+    const whole = await openGame(site.browser, site.url);
     await whole.press('Enter');
     await winOpeningBattle(whole);
     await playLines(whole, BEFORE);
@@ -349,7 +360,7 @@ describe('what the page keeps between visits, in headless Chromium', () => {
   });
 
   it('a new game keeps the unfinished one as the previous game', async () => {
-    const game = await openGame(browser, server.url);
+    const game = await openGame(site.browser, site.url);
     await game.press('Enter');
     await winOpeningBattle(game);
     await playLines(game, ['иди вперёд']);

@@ -11,13 +11,12 @@ const {ROOT, NATIVE, playPiped, playAtTerminal} = require('./game.js');
 // The inputs of the native end-to-end cases, so both suites play the same.
 function e2eInputs() {
   const script = [
-    'import base64, json, sys',
-    'sys.dont_write_bytecode = True',
-    `sys.path.insert(0, ${JSON.stringify(path.join(ROOT, 'tests', 'e2e'))})`,
-    'import run',
+    'import base64, json',
+    'from e2e import run',
     'print(json.dumps([[c["name"], base64.b64encode(c["input"]).decode()] for c in run.CASES]))',
   ].join('\n');
-  const cases = JSON.parse(execFileSync('python3', ['-c', script], {encoding: 'utf8'}));
+  const env = {...process.env, PYTHONPATH: path.join(ROOT, 'tests'), PYTHONDONTWRITEBYTECODE: '1'};
+  const cases = JSON.parse(execFileSync('python3', ['-c', script], {encoding: 'utf8', env}));
   return cases.map(([name, input]) => ({name, input: Buffer.from(input, 'base64')}));
 }
 

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """Executable model of pobeg, the oracle of the end-to-end tests.
 
 play(input_bytes) returns the exact bytes the game writes to a piped stdout
@@ -14,8 +13,9 @@ Pipe-mode console rules:
   * any read that meets the end of input with nothing read writes "\\n" and
     exits with status 0.
 
-Run `python3 model.py --selfcheck` to check the model against the numbers the
-game's design fixes (random sequence, first blows, picture geometry ...).
+Run `python3 -m pobeg_testing.model --selfcheck` (tests/ on PYTHONPATH) to
+check the model against the numbers the game's design fixes (random
+sequence, first blows, picture geometry ...).
 """
 
 import sys
@@ -662,10 +662,15 @@ class Game:
                     KickAttack(self, hero, enemy)
                     self.EnemyTurn(enemy, hero)
                 elif key == "\u0432":
+                    # The menu drops its answer's line and waits for a key
+                    # itself; the next key follows at once.
                     self.ChooseWeapon(hero)
                 else:
                     con.PrintLine("Такой команды нет.")
-                if key != "\n":
+                    if key != "\n":
+                        con.DiscardLine()
+                    con.Pause()
+                if key in ("\u0430", "\u0431"):
                     con.DiscardLine()
                 if hero.health <= 0:
                     break
@@ -702,19 +707,17 @@ class Game:
             else:
                 con.PrintLine(i, ") -Пусто-")
         n = con.ReadNumber()
-        if n is None:
-            # Not a number: refuse and drop the rest of the answer line.
-            con.PrintLine("Такого вооружения у тебя нет.")
-            con.DiscardLine()
-            return
-        if n < 0 or n > 5:
+        if n is None or n < 0 or n > 5:
             con.PrintLine("Такого вооружения у тебя нет.")
         elif hero.weapons[n] is None:
             con.PrintLine("Этот слот пока пуст.")
         else:
             hero.currentWeapon = hero.weapons[n]
             con.PrintLine("Теперь ты вооружён: ", hero.currentWeapon.name)
+        # The rest of the answer's line (all of it when it was no number),
+        # then the answer stays until a key.
         con.DiscardLine()
+        con.Pause()
 
     def CollectSpoils(self, hero, enemy):
         con = self.con
@@ -1010,12 +1013,23 @@ def selfcheck():
           "end of input while dropping a bad answer")
 
     # weapon menu answers at the start of a game
-    out, _ = play("в\n0\n\nв\n6\n\nв\n1\n\n".encode())
+    # (each with its pause, the next line read as the next key)
+    pause = PAUSE_PROMPT + "\n"
+    out, _ = play("в\n0\n\nв\n6\nв 1\n".encode())
     text = out.decode()
-    check("Чем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n2) -Пусто-\n3) -Пусто-\n"
-          "4) -Пусто-\n5) -Пусто-\nТеперь ты вооружён: кулаки\n" in text, "menu answer 0")
-    check("Такого вооружения у тебя нет.\n" in text and "Этот слот пока пуст.\n" in text,
-          "menu refusals")
+    status = "\fСторвен: 60 ЕЗ\t\tЗомби-сокамерник: 10 ЕЗ\na) ударить кулаком\n" \
+             "б) Ударить ногой.\nв) Сменить оружие.\n"
+    menu = "\fЧем хочешь вооружиться?\n0) кулаки\n1) -Пусто-\n2) -Пусто-\n" \
+           "3) -Пусто-\n4) -Пусто-\n5) -Пусто-\n"
+    check(text.endswith(status + menu + "Теперь ты вооружён: кулаки\n" + pause
+                        + status + "Такой команды нет.\n" + pause
+                        + status + menu + "Такого вооружения у тебя нет.\n" + pause
+                        + status + menu + "Этот слот пока пуст.\n" + pause
+                        + status + "\n"), "menu answers and their pauses")
+    # an unknown key and the rest of its line, then its pause
+    out, _ = play("xyz\n".encode())
+    check(out.decode().endswith(status + "Такой команды нет.\n" + pause + status + "\n"),
+          "unknown key")
 
     print("model self-check: %d checks passed" % checks)
 
@@ -1029,4 +1043,4 @@ if __name__ == "__main__":
         sys.stdout.buffer.write(data)
         sys.exit(status)
     else:
-        sys.exit("usage: model.py [--selfcheck] < input")
+        sys.exit("usage: python3 -m pobeg_testing.model [--selfcheck] < input")

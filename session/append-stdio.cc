@@ -1,0 +1,17 @@
+// Where the journal is no file of the system's (a page's storage) or the
+// system has no write(): the buffer is empty before the piece goes in, so
+// that the flush hands it on whole.
+#include <cerrno>
+#include <cstring>
+
+#include "session/append.h"
+
+bool AppendWhole(std::FILE* file, std::string_view bytes, std::string* err) {
+  if (std::fflush(file) != 0 ||
+      std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+      std::fflush(file) != 0) {
+    *err = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
