@@ -502,7 +502,10 @@ def test_a_redrawn_line_shows_the_prompt_alone(binary):
         for turn in ("first prompt", "next prompt"):
             pane.wait_until(lambda s: s.rstrip().endswith(PROMPT.rstrip()), "the prompt")
             pane.type("иди")
-            pane.wait_until(lambda s: s.rstrip().endswith(typed), "the typed line")
+            screen = pane.wait_until(lambda s: s.rstrip().endswith(typed), "the typed line")
+            last = screen.rstrip().split("\n")[-1].rstrip()
+            if last != typed:
+                problems.append("%s: the prompt shares its line: %r" % (turn, last))
             pane.send_keys("C-l")
             screen = pane.wait_until(
                 lambda s: "Камера." not in s and "иди" in s, "the line drawn again")
