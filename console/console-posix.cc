@@ -252,8 +252,12 @@ class PosixConsole final : public ConsoleDevice {
       if (inputTerminal_) cursorAtLineStart = 0;
       ssize_t n = ReadSome(STDIN_FILENO, in_ + inLen_, sizeof in_ - inLen_);
       if (n > 0) {
+        if (inputTerminal_) {
+          // The terminal has echoed it.
+          if (outputTerminal_) Remember({in_ + inLen_, static_cast<size_t>(n)});
+          cursorAtLineStart = in_[inLen_ + n - 1] == '\n';
+        }
         inLen_ += static_cast<size_t>(n);
-        if (inputTerminal_) cursorAtLineStart = in_[inLen_ - 1] == '\n';
       } else {
         inEnded_ = true;  // a read error counts as the end of input
       }
@@ -289,6 +293,7 @@ class PosixConsole final : public ConsoleDevice {
     if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags);
     if (saved) TerminalRestored();
     if (edited) {
+      if (outputTerminal_) Remember(prompt + bytes + "\n");  // as it shows
       line = DecodeAll(charset_, bytes);
     } else {
       inEnded_ = true;
@@ -336,7 +341,7 @@ class PosixConsole final : public ConsoleDevice {
     signalLineLength = static_cast<sig_atomic_t>(bytes.size());
   }
 
- // Draws the screen since the last clear again, as much of it as the
+  // Draws the screen since the last clear again, as much of it as the
   // terminal shows, after the shell has written over it during a stop.
   bool DrawAgain() {
     if (!continued) return false;

@@ -132,7 +132,7 @@ def consumed(text):
 # player types next (always into a later battle, so that the fixed
 # sequence's position is checked too).
 def ending_cases():
-    guard = START + "иди вперёд\nв\n1\n\n" + PUNCH * 5
+    guard = WALK[:WALK.index("иди налево\n")]  # the patrolling guard won
     quit_line = "иди к выходу\n"
     lost = consumed(OPENING + "иди вперед\n" + PUNCH * 7 +
                     "иди направо\nиди вперед\nиди налево\n" + KICK * 20)

@@ -246,6 +246,14 @@ def to_the_prompt(child, typed):
     type_there(child, typed)
 
 
+def to_the_prompt_after_a_line(child, typed):
+    win_opening(child, list("abcdefghij"))
+    child.send("посмотри ключ\r")
+    child.expect_exact(NOTHING_HERE)
+    child.expect_exact(PROMPT)
+    type_there(child, typed)
+
+
 def test_suspend_and_continue(binary, editor):
     """Ctrl-Z and fg: the screen the player left is drawn again, whole, and
     the game goes on from there."""
@@ -259,10 +267,11 @@ def test_suspend_and_continue(binary, editor):
          "Сторвен: 60 ЕЗ\t\tЗомби-сокамерник: 10 ЕЗ\r\n"
          "a) ударить кулаком\r\nб) Ударить ногой.\r\n" + MENU_END, "в\r",
          "5) -Пусто-\r\n"),
-        # The editor keeps a half-typed line while the game is stopped.
-        ("prompt", to_the_prompt, "пос" if editor != "none" else "",
-         "Здесь лежит труп: Зомби-сокамерник\r\n" + PROMPT
-         + ("пос" if editor != "none" else ""),
+        # A line typed before stands as it was typed; the editor keeps a
+        # half-typed line while the game is stopped.
+        ("prompt", to_the_prompt_after_a_line, "пос" if editor != "none" else "",
+         "Здесь лежит труп: Зомби-сокамерник\r\n" + PROMPT + "посмотри ключ\r\n\r\n"
+         + NOTHING_HERE + "\r\n" + PROMPT + ("пос" if editor != "none" else ""),
          "мотри ключ\r" if editor != "none" else "посмотри ключ\r",
          NOTHING_HERE),
     ]
@@ -652,6 +661,7 @@ def scenario(test):
         binary, editor = context
         if editor == "none" and getattr(test, "needs_editor", False):
             raise scenarios.Skip("built without a line editor")
+        # A test fails by an assertion or by the problems it returns.
         if "editor" in test.__code__.co_varnames[:test.__code__.co_argcount]:
             return test(binary, editor)
         return test(binary)

@@ -220,6 +220,8 @@ describe('the page in headless Chromium', () => {
     });
     await game.type('иди');
     assert.equal((await focused()).id, 'xterm-helper-textarea');
+    const label = await game.page.$eval('.xterm-helper-textarea', (e) => e.getAttribute('aria-label'));
+    assert.match(label, /^[А-ЯЁа-яё ]+$/, 'the terminal is not labelled in Russian');
     await game.page.keyboard.press('Shift+Tab');
     const box = await focused();
     assert.equal(box.id, 'plain');
