@@ -30,6 +30,12 @@ if(NOT POBEG_LOCALE_SOURCES)
   list(APPEND POBEG_MISSING_TEST_PACKAGES locales)
 endif()
 
+# The manual pages are set as man sets them.
+find_program(POBEG_GROFF groff)
+if(NOT POBEG_GROFF)
+  list(APPEND POBEG_MISSING_TEST_PACKAGES groff-base)
+endif()
+
 find_program(POBEG_TMUX tmux)
 if(NOT POBEG_TMUX)
   list(APPEND POBEG_MISSING_TEST_PACKAGES tmux)

@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <cwchar>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/codec.h"
 #include "console/console.h"
@@ -46,15 +49,31 @@ void SetHandler(int sig, void (*handler)(int)) {
 char signalLine[512];
 volatile sig_atomic_t signalLineLength = 0;
 
+// Whether the cursor stands at the start of a line, as far as the game can
+// know: not after a prompt, nor while the player may be typing. A message
+// of the game's own then begins on a line of its own.
+volatile sig_atomic_t cursorAtLineStart = 1;
+// Whether the error stream goes to the terminal the game is shown on.
+volatile sig_atomic_t errorsOnScreen = 0;
+// Set when the game goes on after a stop: the screen, which the shell has
+// written over meanwhile, is drawn again at the next wait.
+volatile sig_atomic_t continued = 0;
+
 void OnFatalSignal(int sig) {
   RestoreTerminal();
   if (signalLineLength > 0) {
+    if (errorsOnScreen && !cursorAtLineStart) {
+      ssize_t ignored = write(STDERR_FILENO, "\n", 1);
+      (void)ignored;
+    }
     ssize_t ignored = write(STDERR_FILENO, signalLine, signalLineLength);
     (void)ignored;
   }
   SetHandler(sig, SIG_DFL);
   raise(sig);
 }
+
+void OnContinue(int) { continued = 1; }
 
 void OnStop(int sig) {
   int errorNumber = errno;
@@ -70,6 +89,7 @@ void OnStop(int sig) {
   raise(sig);  // stops here until the shell continues us
   SetHandler(sig, OnStop);
   if (changed) tcsetattr(STDIN_FILENO, TCSANOW, &changedTerminal);
+  continued = 1;
   errno = errorNumber;
 }
 
@@ -85,12 +105,14 @@ void TerminalRestored() { terminalChanged = 0; }
 // Only signals left at their default: one that whoever started us ignores
 // (nohup, a background job without job control, trap '' INT) stays ignored.
 void CatchSignals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) {
     struct sigaction old;
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) {
       continue;
     }
-    SetHandler(sig, sig == SIGTSTP ? OnStop : OnFatalSignal);
+    SetHandler(sig, sig == SIGTSTP   ? OnStop
+                    : sig == SIGCONT ? OnContinue
+                                     : OnFatalSignal);
   }
 }
 
@@ -110,10 +132,14 @@ bool WaitFor(int fd, short events, int ms) {
 // which is not its end.
 bool NothingYet() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
+// Draws the screen again after a stop; true when there was one to draw.
+bool DrawAgain();
+
 // Reads what there is, waiting for it; at most 0 at the end of input or on a
 // read error.
 ssize_t ReadSome(int fd, void* bytes, size_t size) {
   for (;;) {
+    DrawAgain();
     ssize_t n = read(fd, bytes, size);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
@@ -150,12 +176,14 @@ int ContinuationBytes(unsigned char lead) {
 class PosixConsole final : public ConsoleDevice {
  public:
   void Open(Charset charset, bool outputTerminal, bool smartTerminal,
-            bool inputTerminal, bool editing) {
+            bool inputTerminal, bool errorTerminal, bool editing) {
     charset_ = charset;
     outputTerminal_ = outputTerminal;
     smartTerminal_ = smartTerminal;
     inputTerminal_ = inputTerminal;
+    errorsOnScreen = errorTerminal;
     editing_ = editing;
+    clear_ = smartTerminal ? "\033[H\033[2J" : "\f";
   }
 
   void Write(std::wstring_view text) override {
@@ -168,6 +196,10 @@ class PosixConsole final : public ConsoleDevice {
   }
 
   void FlushAll() override {
+    if (outputTerminal_ && !out_.empty()) {
+      Remember(out_);
+      cursorAtLineStart = out_.back() == '\n' || EndsWith(out_, clear_);
+    }
     // Nobody reads any more: playing on would only spin on the input.
     // Other write errors are ignored and the game goes on.
     if (!WriteAll(STDOUT_FILENO, out_)) std::_Exit(0);
@@ -175,12 +207,14 @@ class PosixConsole final : public ConsoleDevice {
   }
 
   void Clear() override {
-    Write(smartTerminal_ ? L"\033[H\033[2J" : L"\f");
+    out_ += clear_;
+    if (!unseen_.empty()) wiped_ = true;
     FlushToScreen();
   }
 
   void WaitForKey() override {
     if (!inputTerminal_ || inEnded_) return;
+    BeforeWait();
     FlushAll();
     if (!SaveTerminal()) return;
     struct termios keyTerminal = savedTerminal;
@@ -209,12 +243,20 @@ class PosixConsole final : public ConsoleDevice {
       if (inEnded_) continue;
       // About to wait for input: whoever drives the game must see all of
       // its answer first.
+      if (inputTerminal_) BeforeWait();
       FlushAll();
       std::memmove(in_, in_ + inPos_, inLen_ - inPos_);
       inLen_ -= inPos_;
       inPos_ = 0;
+      // What the player types shows after the cursor, until Enter.
+      if (inputTerminal_) cursorAtLineStart = 0;
       ssize_t n = ReadSome(STDIN_FILENO, in_ + inLen_, sizeof in_ - inLen_);
       if (n > 0) {
+        if (inputTerminal_) {
+          // The terminal has echoed it.
+          if (outputTerminal_) Remember({in_ + inLen_, static_cast<size_t>(n)});
+          cursorAtLineStart = in_[inLen_ + n - 1] == '\n';
+        }
         inLen_ += static_cast<size_t>(n);
       } else {
         inEnded_ = true;  // a read error counts as the end of input
@@ -225,6 +267,7 @@ class PosixConsole final : public ConsoleDevice {
   bool ReadEditedLine(std::wstring& line, bool& ended) override {
     // Bytes already read belong to the next line: they come first.
     if (!editing_ || inPos_ < inLen_ || inEnded_) return false;
+    BeforeWait();
     // The prompt is handed to the editor, which redraws it with the line.
     std::string_view written(out_);
     size_t cut = written.rfind('\n');
@@ -242,10 +285,15 @@ class PosixConsole final : public ConsoleDevice {
     int flags = fcntl(STDIN_FILENO, F_GETFL);
     bool nonblocking = flags != -1 && (flags & O_NONBLOCK) != 0;
     if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
-    bool edited = EditCommandLine(prompt, bytes);
+    DrawAgain();
+    cursorAtLineStart = 0;
+    bool edited = EditCommandLine(prompt, bytes, ::DrawAgain);
+    // The editor ends its line with Enter, and nothing at the end of input.
+    cursorAtLineStart = edited;
     if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags);
     if (saved) TerminalRestored();
     if (edited) {
+      if (outputTerminal_) Remember(prompt + bytes + "\n");  // as it shows
       line = DecodeAll(charset_, bytes);
     } else {
       inEnded_ = true;
@@ -255,17 +303,30 @@ class PosixConsole final : public ConsoleDevice {
   }
 
   void WriteError(std::wstring_view line) override {
+    ShowWiped();
+    // What the game wrote before comes first on the screen.
+    FlushAll();
     std::string bytes;
+    if (errorsOnScreen && !cursorAtLineStart) bytes.push_back('\n');
     Encode(charset_, line, bytes);
     bytes.push_back('\n');
     WriteAll(STDERR_FILENO, bytes);
+    if (!errorsOnScreen) return;
+    cursorAtLineStart = 1;
+    if (outputTerminal_) Remember(bytes);
+    // The next clear would take it off the screen before it could be read.
+    if (smartTerminal_) unseen_.emplace_back(line);
   }
 
   std::wstring Decode(std::string_view bytes) override {
     return DecodeAll(charset_, bytes);
   }
 
-  void Exit(int status) override { std::exit(status); }
+  void Exit(int status) override {
+    ShowWiped();
+    FlushAll();
+    std::exit(status);
+  }
 
   bool InputIsTerminal() const override { return inputTerminal_; }
 
@@ -280,7 +341,78 @@ class PosixConsole final : public ConsoleDevice {
     signalLineLength = static_cast<sig_atomic_t>(bytes.size());
   }
 
+  // Draws the screen since the last clear again, as much of it as the
+  // terminal shows, after the shell has written over it during a stop.
+  bool DrawAgain() {
+    if (!continued) return false;
+    continued = 0;
+    if (!outputTerminal_) return false;
+    std::string bytes = smartTerminal_ ? clear_ : "";
+    if (!smartTerminal_ && !cursorAtLineStart) bytes.push_back('\n');
+    struct winsize size {};
+    int rows = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0
+                   ? size.ws_row
+                   : 24;
+    bytes += LastLines(screen_, rows);
+    WriteAll(STDOUT_FILENO, bytes);
+    cursorAtLineStart = bytes.empty() || bytes.back() == '\n';
+    return true;
+  }
+
  private:
+  static bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() &&
+           text.substr(text.size() - end.size()) == end;
+  }
+
+  // The last |rows| lines of |text|, the one the cursor stands on included.
+  static std::string_view LastLines(std::string_view text, int rows) {
+    size_t at = text.size();
+    while (at > 0 && rows > 0) {
+      at = text.rfind('\n', at - 1);
+      if (at == std::string_view::npos) return text;
+      if (--rows == 0) return text.substr(at + 1);
+    }
+    return text.substr(at);
+  }
+
+  // Keeps what reaches the screen after its last clear, to draw it again.
+  void Remember(std::string_view bytes) {
+    size_t cleared = bytes.rfind(clear_);
+    if (cleared != std::string_view::npos) {
+      screen_.assign(bytes.substr(cleared + clear_.size()));
+    } else {
+      screen_.append(bytes);
+    }
+    // No screen holds more: the oldest lines go, whole.
+    if (screen_.size() > kScreenKept) {
+      size_t cut = screen_.find('\n', screen_.size() - kScreenKept / 2);
+      screen_.erase(0, cut == std::string::npos ? screen_.size() : cut + 1);
+    }
+  }
+
+  // Messages that a clear took off the screen before the player could read
+  // them are shown again, under the lines written so far and above the
+  // prompt being written.
+  void ShowWiped() {
+    if (!wiped_) return;
+    wiped_ = false;
+    std::vector<std::wstring> lines = std::move(unseen_);
+    unseen_.clear();
+    size_t cut = out_.rfind('\n');
+    cut = cut == std::string::npos ? 0 : cut + 1;
+    std::string prompt = out_.substr(cut);
+    out_.resize(cut);
+    for (const std::wstring& line : lines) WriteError(line);
+    out_ += prompt;
+  }
+
+  // Once the game has waited for the player with them on the screen, the
+  // messages have been seen.
+  void BeforeWait() {
+    ShowWiped();
+    unseen_.clear();
+  }
 
   // Reads one key press whole: every byte of a letter, every byte of the
   // escape sequence of an arrow or function key. What was typed after it
@@ -339,6 +471,14 @@ class PosixConsole final : public ConsoleDevice {
   bool smartTerminal_ = false;
   bool inputTerminal_ = false;
   bool editing_ = false;
+  std::string clear_;
+  // What the screen shows since its last clear, at most kScreenKept bytes.
+  static constexpr size_t kScreenKept = 1 << 16;
+  std::string screen_;
+  // Messages on the error stream that no wait has shown yet, and whether a
+  // clear has wiped them.
+  std::vector<std::wstring> unseen_;
+  bool wiped_ = false;
   // Output waits here until the game waits for input (or, at a terminal,
   // a line is done), so a script gets few large writes.
   static constexpr size_t kFlushAt = 1 << 16;
@@ -350,6 +490,8 @@ class PosixConsole final : public ConsoleDevice {
 };
 
 PosixConsole posixConsole;
+
+bool DrawAgain() { return posixConsole.DrawAgain(); }
 
 // The name of the locale the environment asks for, as setlocale reads it.
 std::string_view LocaleName() {
@@ -435,6 +577,6 @@ void OpenConsole() {
     editing = OpenLineEditor();
   }
   posixConsole.Open(charset, outputTerminal, SmartTerminal(), inputTerminal,
-                    editing);
+                    isatty(STDERR_FILENO), editing);
   UseConsoleDevice(&posixConsole);
 }

@@ -58,7 +58,8 @@ bool OpenLineEditor() {
   return true;
 }
 
-bool EditCommandLine(const std::string& prompt, std::string& line) {
+bool EditCommandLine(const std::string& prompt, std::string& line,
+                     bool (*drawAgain)()) {
   shownPrompt = prompt;
   int count = 0;
   const char* text = el_gets(editor, &count);
@@ -66,6 +67,7 @@ bool EditCommandLine(const std::string& prompt, std::string& line) {
   // continue) is no end of input. libedit starts the next read with an
   // empty line, so what was typed so far is typed again.
   while (text == nullptr && count < 0 && errno == EINTR) {
+    drawAgain();  // after a stop; the prompt comes with the next read
     const LineInfo* typed = el_line(editor);
     std::string half(typed->buffer, typed->lastchar);
     if (!half.empty()) el_push(editor, half.c_str());

@@ -3,4 +3,6 @@
 
 bool OpenLineEditor() { return false; }
 
-bool EditCommandLine(const std::string&, std::string&) { return false; }
+bool EditCommandLine(const std::string&, std::string&, bool (*)()) {
+  return false;
+}

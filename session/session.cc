@@ -87,7 +87,10 @@ class Journals {
       RemoveStateFile(folder_, kAside);
       return {};
     }
-    return Move(kAside, kPrevious);
+    Problem problem = Move(kAside, kPrevious);
+    std::string err;
+    if (!problem) SyncStateFolder(folder_, &err);  // as at the end of Start
+    return problem;
   }
 
   // Writes |bytes| as the current journal and leaves |file| open on it; with
@@ -110,8 +113,13 @@ class Journals {
       std::fclose(*file);
       *file = nullptr;
       Undo();
+      return problem;
     }
-    return problem;
+    // Every game is in its place now. Should a power cut undo any of the
+    // renames, the next game still finds every game (FinishPuttingAside),
+    // so a folder that cannot be synced here loses none.
+    SyncStateFolder(folder_, &err);
+    return {};
   }
 
  private:

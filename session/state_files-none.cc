@@ -54,6 +54,10 @@ FileStatus MoveStateFile(const StateFolder&, const std::string&,
   return FileStatus::kFailed;
 }
 
+FileStatus SyncStateFolder(const StateFolder&, std::string*) {
+  return FileStatus::kFailed;
+}
+
 void RemoveStateFile(const StateFolder&, const std::string&) {}
 
 bool SameStateFile(const StateFolder&, const std::string&,

@@ -170,11 +170,12 @@ FileStatus ReadStateFile(const StateFolder& folder, const std::string& name,
   if (fd < 0) return Failure(errno, err);
   struct stat info;
   FileStatus status = CheckFile(fd, true, &info, err);
+  if (status == FileStatus::kDone) status = ReadAll(fd, info, bytes, err);
+  // A journal is the player's alone, even one made by hand.
   if (status == FileStatus::kDone && (info.st_mode & 07777) != 0600 &&
       fchmod(fd, 0600) != 0) {
     status = Failure(errno, err);
   }
-  if (status == FileStatus::kDone) status = ReadAll(fd, info, bytes, err);
   close(fd);
   return status;
 }
@@ -243,11 +244,14 @@ FileStatus LinkStateFile(const StateFolder& folder, const std::string& from,
 
 FileStatus MoveStateFile(const StateFolder& folder, const std::string& from,
                          const std::string& to, std::string* err) {
-  if (renameat(folder.handle, from.c_str(), folder.handle, to.c_str()) != 0 ||
-      fsync(folder.handle) != 0) {
+  if (renameat(folder.handle, from.c_str(), folder.handle, to.c_str()) != 0) {
     return Failure(errno, err);
   }
   return FileStatus::kDone;
+}
+
+FileStatus SyncStateFolder(const StateFolder& folder, std::string* err) {
+  return fsync(folder.handle) == 0 ? FileStatus::kDone : Failure(errno, err);
 }
 
 void RemoveStateFile(const StateFolder& folder, const std::string& name) {

@@ -202,6 +202,11 @@ FileStatus MoveStateFile(const StateFolder&, const std::string& from,
   return FileStatus::kDone;
 }
 
+// The page keeps each change as it is made.
+FileStatus SyncStateFolder(const StateFolder&, std::string*) {
+  return FileStatus::kDone;
+}
+
 void RemoveStateFile(const StateFolder&, const std::string& name) {
   if (HostSaveState(name.c_str(), "", 0, 0)) unlink(In(name).c_str());
 }

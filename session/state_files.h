@@ -75,9 +75,12 @@ FileStatus AppendToStateFile(const StateFolder& folder,
 FileStatus LinkStateFile(const StateFolder& folder, const std::string& from,
                          const std::string& to, std::string* err);
 
-// Puts the file |from| in the place of |to|, for good (on the disk).
+// Puts the file |from| in the place of |to|.
 FileStatus MoveStateFile(const StateFolder& folder, const std::string& from,
                          const std::string& to, std::string* err);
+
+// Has the folder's names, as they now stand, on the disk.
+FileStatus SyncStateFolder(const StateFolder& folder, std::string* err);
 
 void RemoveStateFile(const StateFolder& folder, const std::string& name);
 

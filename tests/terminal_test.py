@@ -209,44 +209,199 @@ class Shell:
 
 
 SHELLS = ("bash", "dash")
+CLEAR = "\x1b[H\x1b[2J"
 
 
-def test_suspend_inside_a_pause(binary):
+def to_the_pause(child, typed):
+    child.expect_exact(PAUSE)  # the first one, after the introductions
+
+
+def type_there(child, typed):
+    if typed:
+        child.send(typed)
+        child.expect_exact(typed)  # the echo
+
+
+def to_the_menu(child, typed):
+    child.expect_exact(PAUSE)
+    child.send("x")
+    child.expect_exact(MENU_END)
+    type_there(child, typed)
+
+
+def to_the_prompt(child, typed):
+    win_opening(child, list("abcdefghij"))
+    type_there(child, typed)
+
+
+def to_the_prompt_after_a_line(child, typed):
+    win_opening(child, list("abcdefghij"))
+    child.send("посмотри ключ\r")
+    child.expect_exact(NOTHING_HERE)
+    child.expect_exact(PROMPT)
+    type_there(child, typed)
+
+
+def test_suspend_and_continue(binary, editor):
+    """Ctrl-Z and fg: the screen the player left is drawn again, whole, and
+    the game goes on from there."""
+    # Where, what was typed there, what is drawn again after the clear, and
+    # what then ends the wait.
+    places = [
+        ("pause", to_the_pause, "",
+         "Сторвен готовится к бою.\r\n" + "Для продолжения " + PAUSE, "q",
+         MENU_END),
+        ("battle menu", to_the_menu, "",
+         "Сторвен: 60 ЕЗ\t\tЗомби-сокамерник: 10 ЕЗ\r\n"
+         "a) ударить кулаком\r\nб) Ударить ногой.\r\n" + MENU_END, "в\r",
+         "5) -Пусто-\r\n"),
+        # A line typed before stands as it was typed; the editor keeps a
+        # half-typed line while the game is stopped.
+        ("prompt", to_the_prompt_after_a_line, "пос" if editor != "none" else "",
+         "Здесь лежит труп: Зомби-сокамерник\r\n" + PROMPT + "посмотри ключ\r\n\r\n"
+         + NOTHING_HERE + "\r\n" + PROMPT + ("пос" if editor != "none" else ""),
+         "мотри ключ\r" if editor != "none" else "посмотри ключ\r",
+         NOTHING_HERE),
+    ]
+    problems = []
     for program in SHELLS:
-        shell = Shell(program)
-        child = shell.child
-        child.sendline(binary)
+        for where, reach, typed, drawn, key, answer in places:
+            shell = Shell(program)
+            child = shell.child
+            child.sendline(binary)
+            reach(child, typed)
+            assert quiet(child), "%s: the game must be waiting" % where
+            shell.suspend()
+            shell.resume(binary)
+            child.expect_exact(CLEAR)
+            i = child.expect_exact([drawn, CLEAR, pexpect.TIMEOUT], timeout=3)
+            if i != 0 or not quiet(child):
+                problems.append("%s, %s: not drawn again as it stood: %r"
+                                % (program, where, child.before[-300:]))
+            child.send(key)
+            child.expect_exact(answer)
+            if "q" in child.before:
+                problems.append("%s, %s: the pause key was echoed" % (program, where))
+            child.sendeof()
+            child.expect_exact("$ ")
+            assert shell.stty() == shell.before
+            shell.close()
+    return problems
+
+
+# The farewell, as a pattern.
+FAREWELL = re.escape("pobeg: игра записана, продолжить её: pobeg --continue\r\n")
+
+
+def test_the_farewell_stands_on_a_line_of_its_own(binary, editor):
+    """A signal's farewell (and, with the journal off, the lack of one) after
+    a pause prompt, a half-typed line or a bare prompt."""
+    half = "иди" if editor != "none" else ""
+    cases = [
+        # where, typed there, how the game ends, the journal, its status, and
+        # a pattern of what it writes after what the player saw and typed
+        # (^C: the terminal's echo)
+        ("pause", to_the_pause, "", "ctrl-c", True, 130, r"\r\n" + FAREWELL),
+        ("pause", to_the_pause, "", signal.SIGTERM, True, 143, r"\r\n" + FAREWELL),
+        ("prompt", to_the_prompt, half, "ctrl-c", True, 130,
+         r"(\^C)?\r\n" + FAREWELL),
+        ("prompt", to_the_prompt, "", signal.SIGTERM, True, 143, r"\r\n" + FAREWELL),
+        ("battle menu", to_the_menu, "а", "ctrl-c", True, 130, r"\^C\r\n" + FAREWELL),
+        # Nothing typed that the game could know of: a blank line at most.
+        ("battle menu", to_the_menu, "", signal.SIGTERM, True, 143,
+         r"(\r\n)?" + FAREWELL),
+        ("pause", to_the_pause, "", "ctrl-c", False, 130, ""),
+        ("prompt", to_the_prompt, half, signal.SIGTERM, False, 143, ""),
+    ]
+    problems = []
+    work = tempfile.mkdtemp(prefix="pobeg-farewell-")
+    no_folder = os.path.join(work, "a-file")
+    open(no_folder, "w").close()
+    for where, reach, typed, end, journal, status, after in cases:
+        env = None if journal else dict(ENV, XDG_STATE_HOME=no_folder)
+        game = Game(binary, env=env)
+        reach(game.child, typed)
+        assert quiet(game.child), "%s: the game must be waiting" % where
+        if end == "ctrl-c":
+            game.child.sendcontrol("c")
+        else:
+            game.signal(end)
+        last = game.finish(status)
+        if not re.fullmatch(after, last):
+            problems.append("%s, %s, journal %s: %r" % (where, end, journal, last))
+    shutil.rmtree(work, ignore_errors=True)
+    return problems
+
+
+def test_a_journal_not_kept_is_said_under_the_first_view(binary):
+    """Said before the first view, which clears the screen: said again
+    under it, before the game waits for the player."""
+    work = tempfile.mkdtemp(prefix="pobeg-unwritten-")
+    state = os.path.join(work, "a-file")
+    open(state, "w").close()
+    game = Game(binary, env=dict(ENV, XDG_STATE_HOME=state))
+    child = game.child
+    child.expect_exact(CLEAR + "\t +---")
+    child.expect_exact("Сторвен готовится к бою.\r\n")
+    i = child.expect([r"pobeg: журнал игры не пишется \([^\r\n]*\), игра идёт без "
+                      r"него\r\nДля продолжения " + re.escape(PAUSE), re.escape(CLEAR)])
+    assert i == 0, "not said under the view: %r" % child.before
+    assert CLEAR not in child.before
+    child.send("x")
+    child.expect_exact(MENU_END)
+    assert "журнал" not in child.before, "said once more"
+    child.sendeof()
+    game.finish(0)
+    shutil.rmtree(work, ignore_errors=True)
+
+
+# Runs the game with no room for any file to grow, so that the first line
+# written to its journal fails.
+NO_ROOM = r"""#!%s
+import os, resource, signal
+signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write fails instead
+resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+os.execv(%r, [%r])
+"""
+STOPPED = (r"pobeg: журнал игры [^\r\n]*journal\.txt\" больше не пишется "
+           r"\([^\r\n]*\), игра идёт без него\r\n")
+
+
+def test_a_journal_that_stops_is_said_where_it_is_seen(binary):
+    """The journal fails at the player's first line: said on a line of its
+    own (after a line the player ended with Ctrl-D too), and said again
+    under the screen that a clear put in its place."""
+    work = tempfile.mkdtemp(prefix="pobeg-no-room-")
+    wrapper = os.path.join(work, "pobeg")
+    with open(wrapper, "w") as f:
+        f.write(NO_ROOM % (sys.executable, binary, binary))
+    os.chmod(wrapper, 0o755)
+    problems = []
+    # What is typed at the first battle menu, and what must follow it.
+    cases = [
+        # The weapon menu clears the screen: said under its list.
+        ("в\r", re.escape(CLEAR) + r"Чем хочешь вооружиться\?\r\n(\d\) [^\r\n]*\r\n){6}"
+         + STOPPED + "$"),
+        # A key ended by Ctrl-D leaves the cursor after it.
+        ("а" + "\x04" * 2, r"а\r\n" + STOPPED),
+    ]
+    for typed, shown in cases:
+        game = Game(wrapper)
+        child = game.child
         child.expect_exact(PAUSE)
-        shell.suspend()
-        shell.resume(binary)
-        assert quiet(child), "after fg the pause must still wait"
-        child.send("q")
+        child.send("x")
         child.expect_exact(MENU_END)
-        assert "q" not in child.before, "the key was echoed"
-        child.sendeof()
-        child.expect_exact("$ ")
-        assert shell.stty() == shell.before
-        shell.close()
-
-
-@needs_editor
-def test_suspend_at_the_prompt(binary):
-    for program in SHELLS:
-        shell = Shell(program)
-        child = shell.child
-        child.sendline(binary)
-        win_opening(child, list("abcdefghij"))
-        child.send("пос")  # half a line, kept by the editor while stopped
-        child.expect_exact("пос")  # the editor has it: the stop flushes no input
-        shell.suspend()
-        shell.resume(binary)
-        child.send("мотри ключ\r")
-        child.expect_exact(NOTHING_HERE)
-        child.expect_exact(PROMPT)
-        child.sendeof()
-        child.expect_exact("$ ")
-        assert shell.stty() == shell.before
-        shell.close()
+        child.send(typed)
+        i = child.expect([shown, pexpect.TIMEOUT], timeout=5)
+        if i != 0:
+            problems.append("%r: %r" % (typed, child.before[-400:]))
+        if typed == "в\r":
+            assert quiet(child), "the weapon menu must wait"
+            child.sendeof()
+        if "игра записана" in game.finish(0):
+            problems.append("%r: a farewell for a journal that stopped" % typed)
+    shutil.rmtree(work, ignore_errors=True)
+    return problems
 
 
 # Locales that cannot speak Russian, or are not there at all: the game falls

@@ -2,9 +2,9 @@
 // Size and speed of the browser edition, reported, never judged by a test:
 //   node web/bench.js [RUNS]
 // the game's .wasm and .js gzipped, and the page's own script and HTML;
-// navigation to the first screen drawn in headless Chromium; a 200-line
-// session typed through the page's input path against the same lines fed to
-// the module alone in node.
+// navigation to the first screen drawn in headless Chromium, in the
+// terminal and in a phone's plain view; a 200-line session typed through the
+// page's input path against the same lines fed to the module alone in node.
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
@@ -89,8 +89,8 @@ async function pageSession(browser, url) {
   return ms;
 }
 
-async function firstScreen(browser, url) {
-  const context = await browser.newContext();  // nothing cached
+async function firstScreen(browser, url, options = {}) {
+  const context = await browser.newContext(options);  // nothing cached
   const page = await context.newPage();
   await page.goto(url);
   await page.waitForFunction(() => window.pobeg && window.pobeg.firstScreenAt > 0);
@@ -108,6 +108,11 @@ async function main() {
     for (let i = 0; i < RUNS; i++) loads.push(await firstScreen(browser, server.url));
     console.log(`first screen:  ${median(loads).toFixed(0)} ms from navigation, median of ${RUNS}` +
                 ` (at most 500)`);
+    const phone = {viewport: {width: 390, height: 844}, isMobile: true, hasTouch: true};
+    const phoneLoads = [];
+    for (let i = 0; i < RUNS; i++) phoneLoads.push(await firstScreen(browser, server.url, phone));
+    console.log(`on a phone:    ${median(phoneLoads).toFixed(0)} ms from navigation to the first text of` +
+                ` the plain view, median of ${RUNS} (at most 500)`);
     const page = [];
     const alone = [];
     for (let i = 0; i < RUNS; i++) {

@@ -67,7 +67,8 @@
   try {
     kept = localStorage.getItem('pobeg-plain');
   } catch {}  // storage may be off
-  plain.checked = kept ? kept === 'yes' : matchMedia('(max-width: 599px)').matches;
+  plain.checked = kept === 'yes' || kept === 'no' ? kept === 'yes'
+                                                   : matchMedia('(max-width: 599px)').matches;
   plain.addEventListener('change', () => {
     try {
       localStorage.setItem('pobeg-plain', plain.checked ? 'yes' : 'no');
@@ -232,12 +233,15 @@
     if (want && want.kind !== 'key') command.value = '';
     plainLine(line);
   });
-  command.addEventListener('input', (e) => {
+  // What an input method composes is there once it is committed.
+  function keyTyped(e) {
     if (!want || want.kind !== 'key' || e.isComposing || command.value === '') return;
     const [key, ...rest] = command.value;
     command.value = rest.join('');
     finish(key);
-  });
+  }
+  command.addEventListener('input', keyTyped);
+  command.addEventListener('compositionend', keyTyped);
   // A key button sends its key to a pause, and its key and Enter to the
   // battle menu and the weapon menu, which read whole lines.
   $('keys').addEventListener('click', (e) => {
@@ -555,7 +559,13 @@
       read: current(() => request('line').then((line) => line + '\n')),
       readLine: current(() => request('command')),
       waitForKey: current(() => request('key')),
-      printErr: (line) => errors.push(line.replace(/^pobeg: /, '').replace(/ "[^"]*"/, '')),
+      // What the game says of its journal shows in the status line, unless
+      // the page has said it already.
+      printErr: (line) => {
+        const text = line.replace(/^pobeg: /, '').replace(/ "[^"]*"/, '');
+        errors.push(text);
+        if (status.hidden) say(`${text[0].toUpperCase()}${text.slice(1)}.`);
+      },
       instantiateWasm(imports, done) {
         wasm.then((module) => WebAssembly.instantiate(module, imports))
             .then((instance) => done(instance), (error) => loadFailed('pobeg.wasm', error.message));

@@ -154,6 +154,26 @@ CASES = [
         "ends_with": "в) Сменить оружие.\n\n",
     },
     {
+        # Every answer of the battle that is no blow stays until a key: the
+        # pause's prompt comes before the next pass clears the screen.
+        "name": "battle_answers_wait_for_a_key",
+        "input": u("a\n"            # the Latin a that the menu prints
+                   "x\n"
+                   "А\n"            # a capital
+                   "\n"             # Enter alone
+                   "в 1\n"          # the key and the slot on one line: empty
+                   "выход\n"        # the quit word is в and no slot
+                   "в\n0\n"         # the fists again
+                   + OPENING_WIN),
+        "facts": [("Такой команды нет.\n" + model.PAUSE_PROMPT + "\n\f", 4),
+                  ("Такой команды нет.\n", 4),
+                  ("Этот слот пока пуст.\n" + model.PAUSE_PROMPT + "\n\f", 1),
+                  ("Такого вооружения у тебя нет.\n" + model.PAUSE_PROMPT + "\n\f", 1),
+                  ("Теперь ты вооружён: кулаки\n" + model.PAUSE_PROMPT + "\n\f", 1),
+                  (WON, 1), ("пытается", 3)],
+        "ends_with": "Здесь лежит труп: Зомби-сокамерник\n" + PROMPT_END,
+    },
+    {
         "name": "help_line_prints_help_only",
         "input": u(OPENING_WIN + "help\nвыход\n"),
         "help": True,

@@ -5,7 +5,8 @@
 # four enemies and the two pistols whose cartridges were taken) are still
 # held at exit instead of released: at exit the full walk must hold at least
 # four fighter-sized and two weapon-sized blocks fewer than a game that ends
-# before its first battle is decided.
+# before its first battle is decided. The same walk continued from a journal
+# of its first half (replayed, the world built anew) must be as clean.
 #
 # Usage: valgrind_game.sh BINARY
 set -euo pipefail
@@ -19,11 +20,14 @@ root=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/tests" python3 - "$work/full-walk" <<'EOF'
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$root/tests" python3 - "$work" <<'EOF'
 import sys
 from pobeg_testing.walks import FULL_WALK
-with open(sys.argv[1], "wb") as f:
-    f.write(FULL_WALK.encode("utf-8"))
+half = FULL_WALK.index("иди на юг\n")  # after a room of no battle
+for name, text in (("full-walk", FULL_WALK), ("first-half", FULL_WALK[:half]),
+                   ("second-half", FULL_WALK[half:])):
+    with open(sys.argv[1] + "/" + name, "wb") as f:
+        f.write(text.encode("utf-8"))
 EOF
 
 # The sizes of the records, to find them among the blocks left at exit.
@@ -34,15 +38,17 @@ int main() { std::printf("%zu %zu\n", sizeof(Fighter), sizeof(Weapon)); }
 EOF
 read -r fighter_size weapon_size < <("$work/sizes")
 
-play() {  # NAME INPUT
-  local status=0
+play() {  # NAME INPUT [ARGUMENT...]
+  local status=0 name=$1 input=$2
+  shift 2
   valgrind --suppressions="$here/valgrind.supp" --leak-check=full \
     --show-leak-kinds=all --errors-for-leak-kinds=definite --error-exitcode=1 \
-    --log-file="$work/$1.log" "$binary" <"$2" >"$work/$1.out" || status=$?
-  echo "$status" >"$work/$1.status"
+    --log-file="$work/$name.log" "$binary" "$@" <"$input" >"$work/$name.out" || status=$?
+  echo "$status" >"$work/$name.status"
 }
 play full-walk "$work/full-walk"
 play no-battle /dev/null
+play continued "$work/second-half" --continue "$work/first-half"
 
 python3 - "$work" "$fighter_size" "$weapon_size" <<'EOF'
 import collections
@@ -87,6 +93,10 @@ def held_at_exit(name):
 
 
 full, baseline = held_at_exit("full-walk"), held_at_exit("no-battle")
+held_at_exit("continued")
+continued = open(work + "/continued.out", encoding="utf-8").read().count("Ты выиграл бой.")
+if continued != 2:
+    problems.append("the continued walk won %d battles, not the 2 of its second half" % continued)
 won = open(work + "/full-walk.out", encoding="utf-8").read().count("Ты выиграл бой.")
 if won != 4:
     problems.append("the full walk won %d battles, not 4" % won)

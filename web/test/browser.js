@@ -148,4 +148,21 @@ async function openGame(browser, url, {init, arg, ...options} = {}) {
   return game;
 }
 
-module.exports = {serve, launch, openGame};
+// For a suite: the site served and a browser, from before its first test to
+// after its last.
+function siteForSuite() {
+  const {before, after} = require('node:test');
+  const site = {};
+  before(async () => {
+    site.server = await serve();
+    site.url = site.server.url;
+    site.browser = await launch();
+  });
+  after(async () => {
+    if (site.browser) await site.browser.close();
+    if (site.server) await site.server.close();
+  });
+  return site;
+}
+
+module.exports = {serve, launch, openGame, siteForSuite};

@@ -5,9 +5,9 @@
 const assert = require('node:assert/strict');
 const {pathToFileURL} = require('node:url');
 const path = require('node:path');
-const {after, before, describe, it} = require('node:test');
+const {describe, it} = require('node:test');
 const {SITE} = require('./game.js');
-const {serve, launch, openGame} = require('./browser.js');
+const {openGame, siteForSuite} = require('./browser.js');
 
 const PROMPT = 'Введи команду (help для справки)------> ';
 const NOT_SAVED = /Игра не сохраняется/;
@@ -31,18 +31,7 @@ const statusLine = (game) => game.page.getByRole('status');
 const stored = (game) => game.page.evaluate(() => ({...localStorage}));
 
 describe('faults the page lives through, in headless Chromium', () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.close();
-  });
+  const site = siteForSuite();
 
   it('ignores entries of its storage that are none of the game\'s', async () => {
     const stray = {
@@ -50,11 +39,12 @@ describe('faults the page lives through, in headless Chromium', () => {
       'pobeg-file:.': 'а\n', 'pobeg-file:/pobeg/x': 'а\n', 'pobeg-plain': 'maybe', 'other': 'x',
     };
     for (const viewport of [{width: 1280, height: 800}, {width: 390, height: 844}]) {
-      const game = await openGame(browser, server.url, {
+      const game = await openGame(site.browser, site.url, {
         viewport, init: (keys) => Object.entries(keys).forEach(([k, v]) => localStorage.setItem(k, v)),
         arg: stray,
       });
       assert.equal(await game.waiting(), 'key', 'no game, or an offer of one that is not there');
+      assert.equal(await game.isPlain(), viewport.width < 600, 'a stray choice of the view was taken');
       await playToPrompt(game);
       const kept = await stored(game);
       for (const key of Object.keys(stray)) assert.equal(kept[key], stray[key], key);
@@ -81,7 +71,7 @@ describe('faults the page lives through, in headless Chromium', () => {
     for (const viewport of [{width: 800, height: 600}, {width: 390, height: 844}]) {
       it(`says that the game is not saved when the storage is ${what}, and plays on (${viewport.width}px)`,
          async () => {
-           const game = await openGame(browser, server.url, {viewport, init});
+           const game = await openGame(site.browser, site.url, {viewport, init});
            await playToPrompt(game);
            const status = statusLine(game);
            assert.ok(await status.isVisible(), 'no status line');
@@ -102,7 +92,7 @@ describe('faults the page lives through, in headless Chromium', () => {
   it('keeps a journal it cannot take up as the previous game, says why and starts anew', async () => {
     // A game that is over before its journal is.
     const journal = 'а\nа\nа\nа\nвыход\nосмотрись\n';
-    const game = await openGame(browser, server.url, {
+    const game = await openGame(site.browser, site.url, {
       init: (text) => {
         if (!sessionStorage.getItem('set')) localStorage.setItem('pobeg-file:journal.txt', text);
         sessionStorage.setItem('set', 'yes');
@@ -128,6 +118,28 @@ describe('faults the page lives through, in headless Chromium', () => {
     await game.close();
   });
 
+  it('says when the last line of a journal is cut short, and continues without it', async () => {
+    const game = await openGame(site.browser, site.url, {
+      init: () => {
+        if (!sessionStorage.getItem('set')) localStorage.setItem('pobeg-file:journal.txt', 'а\nа\nа');
+        sessionStorage.setItem('set', 'yes');
+      },
+    });
+    await game.press('Enter');
+    await game.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() !== null);
+    await game.idle();
+    const status = await statusLine(game).textContent();
+    assert.match(status, /^Последняя строка журнала оборвана и отброшена/);
+    // Two blows of the three: two more fell the zombie.
+    for (let i = 0; i < 6 && await game.waiting() === 'key'; i++) await game.press('Enter');
+    await game.type('а\n');
+    assert.ok(!(await game.rows()).join('\n').includes('Ты выиграл бой.'));
+    await playToPrompt(game);
+    assert.equal((await stored(game))['pobeg-file:journal.txt'], 'а\nа\nа\nа\n');
+    assert.deepEqual(game.problems, []);
+    await game.close();
+  });
+
   it('the bar never covers the game, from 320px up, in either view', async () => {
     for (const plain of ['yes', 'no']) {
       for (const width of [320, 390, 570, 800]) {
@@ -143,7 +155,7 @@ describe('faults the page lives through, in headless Chromium', () => {
               get: () => { throw new DOMException('denied', 'SecurityError'); },
             });
           };
-          const game = await openGame(browser, server.url,
+          const game = await openGame(site.browser, site.url,
                                       {viewport: {width, height: 640}, init, arg: {view: plain, off: forbid}});
           const boxes = await game.page.evaluate(() => {
             const box = (s) => document.querySelector(s).getBoundingClientRect().toJSON();
@@ -173,21 +185,10 @@ describe('faults the page lives through, in headless Chromium', () => {
 
 // The page when the game itself cannot be had: a Russian line with what to do.
 describe('load errors, in headless Chromium', () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.close();
-  });
+  const site = siteForSuite();
 
   async function loadWith(url, route) {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     const page = await context.newPage();
     if (route) await page.route(...route);
     await page.goto(url);
@@ -211,7 +212,7 @@ describe('load errors, in headless Chromium', () => {
   ];
   for (const [name, pattern, handler, file, reason] of cases) {
     it(`says so in Russian, with the browser's reason: ${name}`, async () => {
-      const {text} = await loadWith(server.url, [pattern, handler]);
+      const {text} = await loadWith(site.url, [pattern, handler]);
       assert.ok(text.startsWith(`Файл игры ${file} не загрузился`), text);
       const m = text.match(RELOAD);
       assert.ok(m, text);

@@ -3,9 +3,9 @@
 const assert = require('node:assert/strict');
 const {spawnSync} = require('node:child_process');
 const path = require('node:path');
-const {after, before, describe, it} = require('node:test');
+const {before, describe, it} = require('node:test');
 const {NATIVE, SITE} = require('./game.js');
-const {serve, launch, openGame} = require('./browser.js');
+const {openGame, siteForSuite} = require('./browser.js');
 
 const PROMPT = 'Введи команду (help для справки)------> ';
 const PROMPT_ROW = PROMPT.trimEnd();
@@ -57,19 +57,11 @@ async function winOpeningBattle(game, keyByKey = false) {
 }
 
 describe('the page in headless Chromium', () => {
-  let server;
-  let browser;
+  const site = siteForSuite();
   let game;
 
   before(async () => {
-    server = await serve();
-    browser = await launch();
-    game = await openGame(browser, server.url);
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.close();
+    game = await openGame(site.browser, site.url);
   });
 
   it('draws the first room and waits at the pause', async () => {
@@ -228,6 +220,8 @@ describe('the page in headless Chromium', () => {
     });
     await game.type('иди');
     assert.equal((await focused()).id, 'xterm-helper-textarea');
+    const label = await game.page.$eval('.xterm-helper-textarea', (e) => e.getAttribute('aria-label'));
+    assert.match(label, /^[А-ЯЁа-яё ]+$/, 'the terminal is not labelled in Russian');
     await game.page.keyboard.press('Shift+Tab');
     const box = await focused();
     assert.equal(box.id, 'plain');
@@ -281,13 +275,13 @@ describe('the page in headless Chromium', () => {
   it('reported no script errors and asked no other host for anything', () => {
     assert.deepEqual(game.problems, []);
     assert.ok(game.requests.length > 0);
-    assert.deepEqual(game.requests.filter((url) => !url.startsWith(server.url)), []);
+    assert.deepEqual(game.requests.filter((url) => !url.startsWith(site.url)), []);
   });
 
   it('says what it needs without JavaScript, and shows nothing else', async () => {
-    const context = await browser.newContext({javaScriptEnabled: false});
+    const context = await site.browser.newContext({javaScriptEnabled: false});
     const page = await context.newPage();
-    await page.goto(server.url);
+    await page.goto(site.url);
     assert.equal(await page.innerText('body'),
                  'Для игры «Побег» нужен JavaScript: включите его и обновите страницу.');
     assert.deepEqual(await page.$$eval('input, button', (all) => all.filter((e) => e.checkVisibility())), []);
@@ -321,18 +315,7 @@ const journalOf = (game, name = 'journal.txt') =>
   game.page.evaluate((key) => localStorage.getItem(key), 'pobeg-file:' + name);
 
 describe('what the page keeps between visits, in headless Chromium', () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.close();
-  });
+  const site = siteForSuite();
 
   // Into the corridor guard's battle and two blows of it.
   const BEFORE = ['иди вперёд', 'а', 'а'];
@@ -340,11 +323,14 @@ describe('what the page keeps between visits, in headless Chromium', () => {
   const AFTER = [...Array(5).fill('а'), 'осмотрись'];
 
   it('a game left mid-battle is continued after a reload and plays on as if never left', async () => {
-    const left = await openGame(browser, server.url);
+    const left = await openGame(site.browser, site.url);
     await left.press('Enter');
     await winOpeningBattle(left);
-    await playLines(left, BEFORE);
-    const seen = await left.screen();
+    const played = await playLines(left, BEFORE);
+    // The last key led to a pause, which the player passed: the game is
+    // taken up at that pause, the key shown after the menu as it was typed.
+    const atPause = played[played.length - 2];
+    assert.ok(atPause.some((row) => row.includes(PAUSE)), atPause.join('\n'));
     const journal = await journalOf(left);
     assert.ok(journal.startsWith('а\n') && journal.endsWith('\nиди вперёд\nа\nа\n'), journal);
 
@@ -356,10 +342,11 @@ describe('what the page keeps between visits, in headless Chromium', () => {
     await left.press('Enter');
     await left.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() !== null);
     await left.idle();
-    assert.deepEqual(await left.screen(), seen, 'the continued game shows another screen');
+    assert.deepEqual(await left.screen(), atPause, 'the continued game shows another screen');
+    assert.equal(await left.page.evaluate(() => window.pobeg.waiting()), 'key');
 
     // The uninterrupted game, typed the same.
-    const whole = await openGame(browser, server.url);
+    const whole = await openGame(site.browser, site.url);
     await whole.press('Enter');
     await winOpeningBattle(whole);
     await playLines(whole, BEFORE);
@@ -375,7 +362,7 @@ describe('what the page keeps between visits, in headless Chromium', () => {
   });
 
   it('a new game keeps the unfinished one as the previous game', async () => {
-    const game = await openGame(browser, server.url);
+    const game = await openGame(site.browser, site.url);
     await game.press('Enter');
     await winOpeningBattle(game);
     await playLines(game, ['иди вперёд']);

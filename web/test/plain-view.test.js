@@ -4,9 +4,9 @@
 // events, by the key buttons on a touch screen.
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const {after, before, describe, it} = require('node:test');
+const {describe, it} = require('node:test');
 const {SITE} = require('./game.js');
-const {serve, launch, openGame} = require('./browser.js');
+const {openGame, siteForSuite} = require('./browser.js');
 
 const PHONE = {viewport: {width: 390, height: 844}, isMobile: true, hasTouch: true};
 const PROMPT = 'Введи команду (help для справки)------> ';
@@ -31,21 +31,10 @@ async function winOpeningBattle(game, pause, blow) {
 }
 
 describe('the plain view in headless Chromium', () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await serve();
-    browser = await launch();
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.close();
-  });
+  const site = siteForSuite();
 
   it('starts on a phone, readable, with keys a finger can press', async () => {
-    const game = await openGame(browser, server.url, PHONE);
+    const game = await openGame(site.browser, site.url, PHONE);
     assert.ok(await game.isPlain(), 'a phone did not start in the plain view');
     assert.ok(!(await game.page.isVisible('#terminal')), 'the terminal shows beside the plain view');
     assert.ok(await game.page.isChecked('#plain'));
@@ -62,10 +51,31 @@ describe('the plain view in headless Chromium', () => {
       assert.ok(box.right <= 390 && box.bottom <= 844, `${name} is off the screen`);
     }
     await game.close();
+    // Held sideways, the phone has room for the terminal.
+    const wide = await openGame(site.browser, site.url, {...PHONE, viewport: {width: 844, height: 390}});
+    assert.ok(!(await wide.isPlain()) && await wide.page.isVisible('.xterm-screen'));
+    await wide.close();
+  });
+
+  it('shows the focus on every control, reached by Tab in order', async () => {
+    const game = await openGame(site.browser, site.url, PHONE);
+    await game.page.focus('#plain');
+    const seen = [];
+    for (let i = 0; i < 14; i++) {
+      seen.push(await game.page.evaluate(() => {
+        const e = document.activeElement;
+        return [e.id || e.textContent, getComputedStyle(e).outlineStyle, parseFloat(getComputedStyle(e).outlineWidth)];
+      }));
+      await game.page.keyboard.press('Tab');
+    }
+    assert.deepEqual(seen.map(([name]) => name),
+                     ['plain', 'log', 'а', 'б', 'в', 'Дальше', '0', '1', '2', '3', '4', '5', 'command', 'Ввод']);
+    for (const [name, style, width] of seen) assert.ok(style !== 'none' && width >= 2, `${name}: ${style} ${width}`);
+    await game.close();
   });
 
   it('the opening battle is won and the corridor reached by the key buttons on a phone', async () => {
-    const game = await openGame(browser, server.url, PHONE);
+    const game = await openGame(site.browser, site.url, PHONE);
     await winOpeningBattle(game, () => game.button('Enter'), () => game.button('а'));
     let log = await game.log();
     assert.ok(log.includes(WON), log);
@@ -88,7 +98,7 @@ describe('the plain view in headless Chromium', () => {
   });
 
   it('the weapon is changed by the key buttons', async () => {
-    const game = await openGame(browser, server.url, PHONE);
+    const game = await openGame(site.browser, site.url, PHONE);
     await game.button('Enter');
     assert.equal(await game.waiting(), 'line');
     // An empty slot, then the fists, each choice followed by «Дальше».
@@ -106,7 +116,7 @@ describe('the plain view in headless Chromium', () => {
   });
 
   it('takes text that comes without key events: insertText, composition, paste', async () => {
-    const game = await openGame(browser, server.url, {viewport: {width: 1280, height: 800}});
+    const game = await openGame(site.browser, site.url, {viewport: {width: 1280, height: 800}});
     assert.ok(!(await game.isPlain()));
     await game.page.click('#plain');
     await game.page.waitForFunction(() => window.pobeg.games === 2 && window.pobeg.waiting() === 'key');
@@ -130,6 +140,15 @@ describe('the plain view in headless Chromium', () => {
     await game.idle();
     log = await game.log();
     assert.ok(log.includes('Коридор.') && log.includes(CORRIDOR_GUARD), log.slice(-600));
+    // A pause waits while a character is being composed, and takes it once
+    // it is committed.
+    assert.equal(await game.waiting(), 'key');
+    await cdp.send('Input.imeSetComposition', {text: 'ю', selectionStart: 1, selectionEnd: 1});
+    assert.equal(await game.waiting(), 'key', 'the pause took a character still being composed');
+    await cdp.send('Input.insertText', {text: 'ю'});
+    await game.idle();
+    assert.equal(await game.waiting(), 'line');
+    assert.equal(await game.page.inputValue('#command'), '');
     // A line pasted from the clipboard.
     await pastPauses(game);
     const before = (await game.log()).length;
@@ -145,7 +164,7 @@ describe('the plain view in headless Chromium', () => {
   });
 
   it('keeps the last few hundred lines, the newest in sight', async () => {
-    const game = await openGame(browser, server.url, PHONE);
+    const game = await openGame(site.browser, site.url, PHONE);
     await game.button('Enter');
     await winOpeningBattle(game, () => game.button('Enter'), () => game.button('а'));
     const lines = (text) => text.split('\n').length;
@@ -173,7 +192,7 @@ describe('the plain view in headless Chromium', () => {
   });
 
   it('is a polite log in Russian with a labelled input line, in the accessibility tree', async () => {
-    const game = await openGame(browser, server.url, PHONE);
+    const game = await openGame(site.browser, site.url, PHONE);
     const cdp = await game.page.context().newCDPSession(game.page);
     const {nodes} = await cdp.send('Accessibility.getFullAXTree');
     const shown = nodes.filter((n) => !n.ignored);
@@ -199,7 +218,7 @@ describe('the plain view in headless Chromium', () => {
   });
 
   it('the view chosen is kept for the next visit, on a phone and on a wide screen', async () => {
-    const game = await openGame(browser, server.url, PHONE);
+    const game = await openGame(site.browser, site.url, PHONE);
     await game.page.click('#plain');  // to the terminal
     await game.page.waitForFunction(() => window.pobeg.games === 2);
     assert.ok(!(await game.isPlain()) && await game.page.isVisible('.xterm-screen'));
@@ -208,7 +227,7 @@ describe('the plain view in headless Chromium', () => {
     assert.ok(!(await game.isPlain()), 'the phone went back to the plain view');
     await game.close();
 
-    const wide = await openGame(browser, server.url);
+    const wide = await openGame(site.browser, site.url);
     await wide.press('Enter');
     await wide.type('а\n');
     await wide.page.click('#plain');  // to the plain view: a new game
@@ -223,7 +242,13 @@ describe('the plain view in headless Chromium', () => {
     assert.ok(log.startsWith('Прошлая игра не окончена.'), log);
     await wide.insert('н');
     await wide.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() === 'key');
-    assert.ok((await wide.log()).includes('Камера.'));
+    // The clear before the new game began a new section; the offer is still
+    // there to read back.
+    const sections = await wide.page.$$eval('#log hr', (all) => all.map((hr) => [
+      hr.previousSibling.textContent, hr.nextSibling.textContent]));
+    assert.equal(sections.length, 1);
+    assert.match(sections[0][0], /любая другая клавиша — новая игра/);
+    assert.match(sections[0][1], /^\n?Камера\./);
     assert.deepEqual(wide.problems, []);
     await wide.close();
   });

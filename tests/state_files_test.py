@@ -1,0 +1,703 @@
+"""The journal's files kept as a trusted program keeps its own, on the built
+game at a terminal: what may stand in the state folder and where the game
+refuses it, a fault at each write and rename and a kill at each step of
+putting a game aside, two games in one folder, the transcript's file.
+
+Every case starts from a state folder of its own, with a file of the
+player's beside it, and checks that no game is lost and nothing outside the
+folder changed.
+
+Usage: python3 state_files_test.py [--list | --scenario NAME] POBEG FAULTS
+FAULTS is the fault-planting library (tests/fault_injection.cc), or - where
+it cannot be loaded.
+"""
+import hashlib
+import os
+import shutil
+import signal
+import stat
+import subprocess
+import sys
+import threading
+
+import pexpect
+
+from pobeg_testing import scenarios
+from pobeg_testing.scenarios import Skip
+from pobeg_testing.state import state_env, work_folder
+from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT
+from pobeg_testing.walks import FULL_WALK
+
+TIMEOUT = 15
+OPENING = "а\n" * 4
+# Two games, each taken up at a prompt after a room's view (the screen shows
+# one prompt, where the player goes on): the current one, and the previous.
+CURRENT = FULL_WALK[:FULL_WALK.index("иди на юг\n")]
+PREVIOUS = OPENING + "осмотрись\n"
+LETTER = b"the player's own letter\n"
+NOT_KEPT = "pobeg: журнал игры не пишется ("
+KEPT_NO_MORE = "больше не пишется"
+NOT_CONTINUED = "pobeg: игру не продолжить: журнал игры не пишется ("
+FAREWELL = "pobeg --continue"
+NOBODY = 65534
+
+
+class Place:
+    """A work folder: the state folder in it, and the player's letter."""
+
+    def __init__(self, work):
+        self.work = work
+        self.state = os.path.join(work, "state")
+        self.folder = os.path.join(self.state, "pobeg")
+        os.makedirs(self.folder, mode=0o700)
+        self.letter = os.path.join(work, "letter.txt")
+        with open(self.letter, "wb") as f:
+            f.write(LETTER)
+        os.chmod(self.letter, 0o644)
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def put(self, name, text, mode=0o600):
+        with open(self.path(name), "w", encoding="utf-8") as f:
+            f.write(text)
+        os.chmod(self.path(name), mode)
+
+    def text(self, name):
+        """The file's text, None when there is no such regular file."""
+        path = self.path(name)
+        if os.path.islink(path) or not os.path.isfile(path):
+            return None
+        with open(path, encoding="utf-8") as f:
+            return f.read()
+
+    def snapshot(self, inside):
+        """What is in the folder (|inside|) or everything else in the work
+        folder: each entry's kind, mode and contents or target."""
+        found = {}
+        for root, folders, names in os.walk(self.work):
+            if not inside and root == self.state:
+                folders[:] = [d for d in folders if d != "pobeg"]
+            for name in folders + names:
+                path = os.path.join(root, name)
+                if inside != (path.startswith(self.folder + os.sep)) or \
+                        path == os.path.join(self.work, "hit"):
+                    continue
+                info = os.lstat(path)
+                entry = (stat.S_IFMT(info.st_mode), stat.S_IMODE(info.st_mode))
+                if stat.S_ISLNK(info.st_mode):
+                    entry += (os.readlink(path),)
+                elif stat.S_ISREG(info.st_mode):
+                    with open(path, "rb") as f:
+                        entry += (hashlib.sha256(f.read()).hexdigest(),)
+                found[os.path.relpath(path, self.work)] = entry
+        if inside:
+            found.pop(os.path.relpath(self.path("lock"), self.work), None)
+        return found
+
+
+def play(place, args=(), lines=("а",), env=None, command=None):
+    """The game at a terminal, with the error stream there too: each pause
+    answered, each of |lines| typed at the next prompt or battle menu, then
+    a hang-up. (all shown, exit status or 128 + signal)."""
+    env = state_env(place.state, **(env or {}))
+    program, arguments = (command or [BINARY])[0], (command or [BINARY])[1:]
+    child = pexpect.spawn(program, arguments + list(args), env=env,
+                          encoding="utf-8", codec_errors="replace",
+                          timeout=TIMEOUT, dimensions=(40, 100))
+    shown = ""
+    left = list(lines)
+    while True:
+        i = child.expect_exact([PAUSE, MENU_END, PROMPT, pexpect.EOF])
+        shown += child.before + (child.after if i < 3 else "")
+        if i == 3:
+            break
+        if i == 0:
+            child.send("x")
+        elif left:
+            child.send(left.pop(0) + "\r")
+        else:
+            child.kill(signal.SIGHUP)
+            child.expect(pexpect.EOF)
+            shown += child.before
+            break
+    child.close()
+    status = child.exitstatus
+    if status is None:
+        status = 128 + child.signalstatus
+    return shown, status
+
+
+def messages(shown):
+    """The lines the game said on its error stream, each once (one that a
+    screen clear wiped the game says again)."""
+    return list(dict.fromkeys(line for line in shown.replace("\r", "").split("\n")
+                              if line.startswith("pobeg: ")))
+
+
+# What a case must show.
+
+def kept(journal, previous):
+    """The game kept its journal: |journal| as the current one after the
+    line typed, |previous| put aside (None: there is none)."""
+    def check(place, shown, status):
+        problems = []
+        if messages(shown)[:-1] or (messages(shown) and FAREWELL not in
+                                    messages(shown)[-1]):
+            problems.append("said: %r" % messages(shown))
+        if place.text("journal.txt") != journal:
+            problems.append("journal: %r" % place.text("journal.txt"))
+        if place.text("previous-journal.txt") != previous:
+            problems.append("previous: %r" % place.text("previous-journal.txt"))
+        if stat.S_IMODE(os.stat(place.folder).st_mode) != 0o700:
+            problems.append("the folder is not the player's alone")
+        for name in ("journal.txt", "previous-journal.txt"):
+            if place.text(name) is not None and \
+                    stat.S_IMODE(os.stat(place.path(name)).st_mode) != 0o600:
+                problems.append(name + " is not private")
+        return problems
+    return check
+
+
+def refused(where, reason):
+    """No journal, one line saying why, and the folder as it was."""
+    def check(place, shown, status, before):
+        said = messages(shown)
+        line = NOT_KEPT + '"%s": %s), игра идёт без него' % (where(place), reason)
+        problems = [] if said == [line] else ["said %r, not %r" % (said, line)]
+        if PAUSE not in shown:
+            problems.append("the game did not play")
+        if place.snapshot(True) != before:
+            problems.append("the folder changed: %r" % place.snapshot(True))
+        return problems
+    check.refuses = True
+    return check
+
+
+def continue_refused(where, reason):
+    def check(place, shown, status, before):
+        said = messages(shown)
+        line = NOT_CONTINUED + '"%s": %s); журналы не тронуты' % (
+            where(place), reason)
+        problems = [] if said == [line] else ["said %r, not %r" % (said, line)]
+        if status != 2 or PAUSE in shown:
+            problems.append("status %d, or the game played" % status)
+        if place.snapshot(True) != before:
+            problems.append("the folder changed: %r" % place.snapshot(True))
+        return problems
+    check.refuses = True
+    return check
+
+
+def at(name):
+    return lambda place: place.path(name)
+
+
+def the_folder(place):
+    return place.folder
+
+
+# Each case: what is put in the folder, then what a new game and what
+# `pobeg --continue` make of it. Each runs in a folder of its own.
+
+def link_to_letter(name):
+    return lambda place: os.symlink(place.letter, place.path(name))
+
+
+def with_current(more=None):
+    def setup(place):
+        place.put("journal.txt", CURRENT)
+        if more:
+            more(place)
+    return setup
+
+
+def fifo(name):
+    return lambda place: os.mkfifo(place.path(name))
+
+
+def folder_at(name):
+    return lambda place: os.mkdir(place.path(name))
+
+
+def device(name):
+    def setup(place):
+        try:
+            os.mknod(place.path(name), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+        except PermissionError:
+            raise Skip("cannot make a device here")
+    return setup
+
+
+def too_large(place):
+    with open(place.path("journal.txt"), "wb") as f:
+        f.truncate((16 << 20) + 1)
+
+
+def stale_longer(place):
+    place.put("journal.txt.new", CURRENT * 100, 0o644)
+
+
+def other_folder(place):
+    os.rmdir(place.folder)
+    elsewhere = os.path.join(place.work, "elsewhere")
+    os.mkdir(elsewhere, 0o700)
+    os.symlink(elsewhere, place.folder)
+
+
+def file_as_folder(place):
+    os.rmdir(place.folder)
+    with open(place.folder, "w"):
+        pass
+
+
+def open_folder(place):
+    os.chmod(place.folder, 0o777)
+
+
+def foreign_folder(place):
+    if os.geteuid() != 0:
+        raise Skip("only root can give a folder to another user")
+    os.chmod(place.folder, 0o777)
+    os.chown(place.folder, NOBODY, NOBODY)
+
+
+def kill_left_aside(place):
+    # Killed after the new journal took its place, before the current game
+    # had gone to the previous one's.
+    place.put("journal.txt", PREVIOUS)
+    place.put("journal.txt.old", CURRENT)
+    place.put("previous-journal.txt", OPENING)
+
+
+LINK = "это символьная ссылка"
+NOT_REGULAR = "это не обычный файл"
+
+FS_CASES = [
+    ("journal_a_link", link_to_letter("journal.txt"),
+     refused(at("journal.txt"), LINK),
+     continue_refused(at("journal.txt"), LINK)),
+    ("journal_a_link_to_dev_zero",
+     lambda place: os.symlink("/dev/zero", place.path("journal.txt")),
+     refused(at("journal.txt"), LINK),
+     continue_refused(at("journal.txt"), LINK)),
+    ("journal_a_fifo", fifo("journal.txt"),
+     refused(at("journal.txt"), NOT_REGULAR),
+     continue_refused(at("journal.txt"), NOT_REGULAR)),
+    ("journal_a_folder", folder_at("journal.txt"),
+     refused(at("journal.txt"), NOT_REGULAR),
+     continue_refused(at("journal.txt"), NOT_REGULAR)),
+    ("journal_a_device", device("journal.txt"),
+     refused(at("journal.txt"), NOT_REGULAR),
+     continue_refused(at("journal.txt"), NOT_REGULAR)),
+    ("journal_too_large", too_large,
+     refused(at("journal.txt"), "больше 16 МиБ, это не журнал игры"),
+     continue_refused(at("journal.txt"), "больше 16 МиБ, это не журнал игры")),
+    ("journal_readable_by_others",
+     lambda place: place.put("journal.txt", CURRENT, 0o644),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
+    ("new_journal_a_link", with_current(link_to_letter("journal.txt.new")),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
+    ("new_journal_a_fifo", with_current(fifo("journal.txt.new")),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
+    ("new_journal_stale_and_longer", with_current(stale_longer),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
+    ("previous_a_folder", with_current(folder_at("previous-journal.txt")),
+     refused(at("previous-journal.txt"), NOT_REGULAR),
+     kept(CURRENT + "а\n", None)),
+    ("previous_a_link", with_current(link_to_letter("previous-journal.txt")),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
+    ("lock_a_link", with_current(link_to_letter("lock")),
+     refused(at("lock"), LINK), continue_refused(at("lock"), LINK)),
+    ("lock_a_fifo", with_current(fifo("lock")),
+     refused(at("lock"), NOT_REGULAR), continue_refused(at("lock"), NOT_REGULAR)),
+    ("folder_a_link", other_folder,
+     refused(the_folder, LINK), continue_refused(the_folder, LINK)),
+    ("folder_a_file", file_as_folder,
+     refused(the_folder, NOT_REGULAR), continue_refused(the_folder, NOT_REGULAR)),
+    ("folder_others_may_write", with_current(open_folder),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
+    ("folder_of_another_user", foreign_folder,
+     refused(the_folder, "принадлежит другому пользователю"),
+     continue_refused(the_folder, "принадлежит другому пользователю")),
+    ("put_aside_cut_off_by_a_kill", kill_left_aside,
+     kept("а\n", PREVIOUS), kept(PREVIOUS + "а\n", CURRENT)),
+]
+
+
+def run_case(setup, args, expect):
+    with work_folder() as work:
+        place = Place(work)
+        setup(place)
+        outside = place.snapshot(False)
+        before = place.snapshot(True)
+        shown, status = play(place, args)
+        if getattr(expect, "refuses", False):
+            problems = expect(place, shown, status, before)
+        else:
+            problems = expect(place, shown, status)
+            if status != 129:
+                problems.append("ended with %d" % status)
+            if os.path.exists(place.path("journal.txt.old")):
+                problems.append("a game left aside")
+        if place.snapshot(False) != outside:
+            problems.append("a file outside the folder changed")
+        if problems:
+            problems.insert(0, "shown: %r" % shown[-600:])
+        return problems
+
+
+def fs_case(setup, new_game, resumed):
+    def run(_):
+        problems = ["new game: " + p for p in run_case(setup, (), new_game)]
+        problems += ["--continue: " + p
+                     for p in run_case(setup, ("--continue",), resumed)]
+        return problems
+    return run
+
+
+def test_folder_made_private_whatever_the_umask(_):
+    with work_folder() as work:
+        place = Place(work)
+        shutil.rmtree(place.state)
+        transcript = os.path.join(work, "session.txt")
+        shown, status = play(place, ("--transcript", transcript),
+                             command=["/bin/sh", "-c",
+                                      'umask 000; exec "$0" "$@"', BINARY])
+        problems = kept("а\n", None)(place, shown, status)
+        for path, mode in ((place.state, 0o700), (place.folder, 0o700),
+                           (transcript, 0o600)):
+            if stat.S_IMODE(os.stat(path).st_mode) != mode:
+                problems.append("%s is %o" % (path, os.stat(path).st_mode))
+        return problems
+
+
+def test_unreadable_journal_is_kept(_):
+    """A journal that cannot be read is not replaced by a new game. Root
+    reads anything, so root plays as another user."""
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT, 0)
+        command = None
+        if os.geteuid() == 0:
+            setpriv = shutil.which("setpriv")
+            if setpriv is None:
+                raise Skip("no setpriv to play as another user")
+            os.chmod(work, 0o755)
+            for path in (place.state, place.folder, place.path("journal.txt")):
+                os.chown(path, NOBODY, NOBODY)
+            command = [setpriv, "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
+                       "--clear-groups", BINARY]
+            probe = subprocess.run(command[:-1] + ["true"], capture_output=True)
+            if probe.returncode != 0:
+                raise Skip("setpriv cannot change the user here")
+        before = place.snapshot(True)
+        shown, status = play(place, command=command)
+        reason = os.strerror(13)  # EACCES
+        problems = refused(at("journal.txt"), reason)(place, shown, status,
+                                                      before)
+        shown, status = play(place, ("--continue",), command=command)
+        problems += continue_refused(at("journal.txt"), reason)(
+            place, shown, status, before)
+        os.chmod(place.path("journal.txt"), 0o600)
+        if place.text("journal.txt") != CURRENT:
+            problems.append("the game is gone")
+        return problems
+
+
+def test_continue_refuses_what_is_no_journal(_):
+    """A FIFO, the terminal itself, a folder: refused at once, status 2."""
+    problems = []
+    with work_folder() as work:
+        place = Place(work)
+        pipe = os.path.join(work, "fifo")
+        os.mkfifo(pipe)
+        for named in (pipe, "/dev/stdin", work):
+            shown, status = play(place, ("--continue", named))
+            line = 'pobeg: не могу прочитать журнал "%s": %s' % (named,
+                                                                NOT_REGULAR)
+            if messages(shown) != [line] or status != 2:
+                problems.append("%s: %r, %d" % (named, messages(shown), status))
+    return problems
+
+
+def test_continue_of_the_previous_game_swaps_them(_):
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT)
+        place.put("previous-journal.txt", PREVIOUS)
+        shown, status = play(place, ("--continue",
+                                     place.path("previous-journal.txt")))
+        return kept(PREVIOUS + "а\n", CURRENT)(place, shown, status)
+
+
+def test_transcript_never_a_journal(_):
+    problems = []
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT)
+        place.put("previous-journal.txt", PREVIOUS)
+        named = os.path.join(work, "named.txt")
+        with open(named, "w", encoding="utf-8") as f:
+            f.write(PREVIOUS)
+        hard = os.path.join(work, "hard.txt")
+        os.link(place.path("journal.txt"), hard)
+        cases = [((), place.path("journal.txt")),
+                 ((), place.path("previous-journal.txt")),
+                 ((), hard),
+                 (("--continue", named), named)]
+        for args, transcript in cases:
+            before = place.snapshot(True)
+            outside = place.snapshot(False)
+            shown, status = play(place, args + ("--transcript", transcript))
+            line = 'pobeg: не могу открыть файл записи "%s": %s' % (
+                transcript, "в нём игра хранит журнал")
+            if messages(shown) != [line] or status != 2:
+                problems.append("%s: %r" % (transcript, messages(shown)))
+            if place.snapshot(True) != before or \
+                    place.snapshot(False) != outside:
+                problems.append(transcript + ": a file changed")
+    return problems
+
+
+def test_transcript_fifo(_):
+    problems = []
+    with work_folder() as work:
+        place = Place(work)
+        pipe = os.path.join(work, "fifo")
+        os.mkfifo(pipe)
+        shown, status = play(place, ("--transcript", pipe))
+        line = 'pobeg: не могу открыть файл записи "%s": %s' % (
+            pipe, "из этого канала никто не читает")
+        if messages(shown) != [line] or status != 2:
+            problems.append("no reader: %r, %d" % (messages(shown), status))
+        # With a reader it is a transcript like any other.
+        got = []
+        reader_open = threading.Event()
+
+        def read():
+            with open(pipe, "rb") as f:
+                reader_open.set()
+                got.append(f.read())
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        fd = os.open(pipe, os.O_WRONLY)  # waits for the reader to be there
+        reader_open.wait(TIMEOUT)
+        shown, status = play(place, ("--transcript", pipe))
+        os.close(fd)
+        reader.join(TIMEOUT)
+        text = got[0].decode("utf-8") if got else ""
+        if status != 129 or "Сторвен" not in text or "а\n" not in text:
+            problems.append("with a reader: %d, %r" % (status, text[-200:]))
+    return problems
+
+
+def test_two_games_in_one_folder(_):
+    """The second game keeps no journal and says so; the first one's is
+    whole; a --continue waits for no one and refuses."""
+    problems = []
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT)
+        env = state_env(place.state)
+        first = pexpect.spawn(BINARY, [], env=env, encoding="utf-8",
+                              timeout=TIMEOUT, dimensions=(40, 100))
+        first.expect_exact(PAUSE)
+        first.send("x")
+        first.expect_exact(MENU_END)
+        first.send("а\r")
+        first.expect_exact(PAUSE)
+        shown, status = play(place, lines=("а", "а"))
+        said = messages(shown)
+        line = NOT_KEPT + '"%s": там уже идёт другая игра), игра идёт без ' \
+            'него' % place.folder
+        if said != [line]:
+            problems.append("second game said %r" % said)
+        shown, status = play(place, ("--continue",))
+        line = NOT_CONTINUED + '"%s": там уже идёт другая игра); журналы ' \
+            'не тронуты' % place.folder
+        if messages(shown) != [line] or status != 2:
+            problems.append("--continue said %r, %d" % (messages(shown), status))
+        shown, status = play(place, ("--continue", place.path("journal.txt")))
+        if status != 2:
+            problems.append("--continue FILE played")
+        first.send("x")
+        first.expect_exact(MENU_END)
+        first.send("а\r")
+        first.expect_exact(PAUSE)
+        first.kill(signal.SIGHUP)
+        first.expect(pexpect.EOF)
+        first.close()
+        if place.text("journal.txt") != "а\nа\n":
+            problems.append("first journal: %r" % place.text("journal.txt"))
+        if place.text("previous-journal.txt") != CURRENT:
+            problems.append("the game before is gone")
+        # Once the first has ended, the folder is free again.
+        shown, status = play(place, ("--continue",), lines=())
+        if place.text("journal.txt") != "а\nа\n" or messages(shown)[:-1] \
+                or status != 129:
+            problems.append("after: %r, %r" % (place.text("journal.txt"),
+                                               messages(shown)))
+    return problems
+
+
+# A fault at each call the game makes in its folder, one run each: how the
+# game starts on the files, what it types, and what may come of each step.
+FAULT_BASES = {
+    # A new game: the current one goes aside, the previous one is dropped.
+    "new_game": {
+        "files": {"journal.txt": CURRENT, "previous-journal.txt": PREVIOUS},
+        "args": (), "lines": ("а",),
+        "done": {"journal.txt": "а\n", "previous-journal.txt": CURRENT},
+        "line_lost": {"journal.txt": "", "previous-journal.txt": CURRENT},
+    },
+    # The previous game continued: the two change places.
+    "previous_continued": {
+        "files": {"journal.txt": CURRENT, "previous-journal.txt": PREVIOUS},
+        "args": ("--continue", "previous-journal.txt"), "lines": ("а",),
+        "done": {"journal.txt": PREVIOUS + "а\n",
+                 "previous-journal.txt": CURRENT},
+        "line_lost": {"journal.txt": PREVIOUS, "previous-journal.txt": CURRENT},
+    },
+    # A game that ended by a quit word continued before it.
+    "quit_game_continued": {
+        "files": {"journal.txt": CURRENT + "выход\n",
+                  "previous-journal.txt": PREVIOUS},
+        "args": ("--continue",), "lines": ("а",),
+        "done": {"journal.txt": CURRENT + "а\n",
+                 "previous-journal.txt": PREVIOUS},
+        "line_lost": {"journal.txt": CURRENT,
+                      "previous-journal.txt": PREVIOUS},
+    },
+}
+GAMES = ("journal.txt", "previous-journal.txt")
+
+
+def fault_run(base, fault, work):
+    place = Place(work)
+    for name, text in base["files"].items():
+        place.put(name, text)
+    hit = os.path.join(work, "hit")  # outside the folder, and not the player's
+    env = {"LD_PRELOAD": FAULTS, "POBEG_FAULT": fault,
+           "POBEG_FAULT_DIR": os.path.realpath(place.folder),
+           "POBEG_FAULT_HIT": hit,
+           # The sanitizers' runtime then need not come first.
+           "ASAN_OPTIONS": "verify_asan_link_order=0"}
+    args = tuple(place.path(a) if a.endswith(".txt") else a
+                 for a in base["args"])
+    outside = place.snapshot(False)
+    shown, status = play(place, args, base["lines"], env)
+    problems = []
+    if place.snapshot(False) != outside:
+        problems.append("a file outside the folder changed")
+    return place, shown, status, os.path.exists(hit), problems
+
+
+def games(place):
+    return {name: place.text(name) for name in GAMES}
+
+
+def check_failure(base, place, shown, status):
+    """A call failed: the game said so once and lost nothing."""
+    said = messages(shown)
+    if len(said) == 1 and (said[0].startswith(NOT_KEPT) or
+                           said[0].startswith(NOT_CONTINUED)):
+        # At the start: both games exactly as they were.
+        wanted = dict(base["files"])
+        if said[0].startswith(NOT_CONTINUED) != bool(base["args"]):
+            return ["said %r" % said]
+        if said[0].startswith(NOT_CONTINUED) and status != 2:
+            return ["--continue went on"]
+    elif len(said) == 1 and said[0].startswith("pobeg: не могу прочитать "
+                                                "журнал ") and base["args"]:
+        if status != 2:
+            return ["--continue went on"]
+        wanted = dict(base["files"])
+    elif len(said) == 1 and KEPT_NO_MORE in said[0]:
+        wanted = base["line_lost"]  # a line's write: the rest is the player's
+    elif said == [] or (len(said) == 1 and FAREWELL in said[0]):
+        wanted = base["done"]       # a call whose failure is no harm
+    else:
+        return ["said %r" % said]
+    problems = []
+    if games(place) != {n: wanted.get(n) for n in GAMES}:
+        problems.append("games %r, not %r" % (games(place), wanted))
+    for name in ("journal.txt.new", "journal.txt.old"):
+        if os.path.exists(place.path(name)):
+            problems.append(name + " left behind")
+    return problems
+
+
+def check_kill(base, place):
+    """Killed: the next game finds every game (here: continues the current
+    one) and nothing is left aside."""
+    play(place, ("--continue",), ())
+    found = [t for t in games(place).values() if t is not None]
+    problems = []
+    for name, text in base["files"].items():
+        # A game dropped on purpose is the previous one once the current
+        # one has taken its place.
+        if name == "previous-journal.txt" and \
+                base["done"][name] != text and base["done"][name] in found:
+            continue
+        if not any(t.startswith(text[:len(text) - len("выход\n")]
+                                if text.endswith("выход\n") else text)
+                   for t in found):
+            problems.append("%s (%r) is gone: %r" % (name, text, games(place)))
+    if os.path.exists(place.path("journal.txt.old")):
+        problems.append("a game left aside")
+    return problems
+
+
+def fault_scenario(base_name, action):
+    base = FAULT_BASES[base_name]
+
+    def run(_):
+        if FAULTS == "-":
+            raise Skip("faults cannot be planted in this build")
+        problems = []
+        for n in range(1, 60):
+            with work_folder() as work:
+                fault = "any:%d:%s" % (n, action)
+                place, shown, status, hit, found = fault_run(base, fault, work)
+                if not hit:
+                    found += check_failure(base, place, shown, status)
+                    if n == 1:
+                        found.append("no fault could be planted")
+                elif action == "KILL":
+                    found += check_kill(base, place)
+                else:
+                    found += check_failure(base, place, shown, status)
+                with open(os.path.join(work, "hit")) if hit else \
+                        open(os.devnull) as f:
+                    call = f.read().strip()
+                problems += ["%s (%s): %s" % (fault, call, p) for p in found]
+                if not hit:
+                    return problems
+        return problems + ["the game never ran out of calls"]
+    return run
+
+
+SCENARIOS = [("fs_" + name, fs_case(setup, new_game, resumed))
+             for name, setup, new_game, resumed in FS_CASES]
+SCENARIOS += [(name[len("test_"):], test)
+              for name, test in list(globals().items())
+              if name.startswith("test_")]
+SCENARIOS += [("fault_%s_%s" % (base, action.lower()),
+               fault_scenario(base, action))
+              for base in FAULT_BASES for action in ("EIO", "ENOSPC", "KILL")]
+
+BINARY = FAULTS = None
+
+
+def arguments(args):
+    global BINARY, FAULTS
+    BINARY, FAULTS = scenarios.exactly(2, args)
+    BINARY = os.path.abspath(BINARY)
+    if FAULTS != "-":
+        FAULTS = os.path.abspath(FAULTS)
+    return None
+
+
+if __name__ == "__main__":
+    sys.exit(scenarios.main(SCENARIOS, arguments, __doc__))
