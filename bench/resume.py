@@ -6,9 +6,11 @@ JOURNAL`, the floor: the same game with nothing to replay) and takes it up
 with `pobeg --continue JOURNAL`, and reports the peak resident memory and
 the wall time of both. The targets: taking up a journal needs at most twice
 the memory of playing it through a pipe plus the journal's own size, and
-time in proportion to its length. Figures never fail the run: only a game
-that does not end well, or a restored screen that grows with the journal,
-does.
+time in proportion to its length. Times never fail the run. Memory does,
+when it is over that budget: a peak of memory does not depend on how busy
+the machine is, and one that grows with the journal is a fault. So does a
+game that does not end well, or a restored screen that grows with the
+journal.
 
     python3 bench/resume.py [build/pobeg] [--mb 10] [--runs 3]
 """
@@ -123,9 +125,10 @@ def main():
               f"{budget_kb:>11.0f}{Median(piped, 'wall_ms') / 1000:>9.2f}"
               f"{seconds:>12.2f}{seconds / (size / 1e6):>7.2f}")
     print()
-    print("Targets (reported, never failed on)")
+    print("Targets (a time never fails the run; memory over its budget does)")
     print(f"  memory within twice that of a pipe plus the journal's size, "
           f"every journal: {'met' if met else 'NOT MET'}")
+    failed = not met
     # Linear: the time per MB stays the same as the journal grows. Short
     # runs are dominated by start-up, so only the two largest sizes count.
     for kind, rates in per_mb.items():
@@ -133,7 +136,7 @@ def main():
         print(f"  {kind}: time per MB at {sizes[-1] / 1e6:g} MB is "
               f"{growth:.2f}x that at {sizes[-2] / 1e6:g} MB: "
               f"{'linear' if growth <= 1.25 else 'NOT LINEAR'}")
-    return 0
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -8,12 +8,6 @@
 #include "session/append.h"
 
 bool AppendWhole(std::FILE* file, std::string_view bytes, std::string* err) {
-  // Nothing is ever left in the buffer, but should something be, it goes
-  // first.
-  if (std::fflush(file) != 0) {
-    *err = std::strerror(errno);
-    return false;
-  }
   int fd = fileno(file);
   while (!bytes.empty()) {
     ssize_t n = write(fd, bytes.data(), bytes.size());

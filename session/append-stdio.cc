@@ -7,8 +7,7 @@
 #include "session/append.h"
 
 bool AppendWhole(std::FILE* file, std::string_view bytes, std::string* err) {
-  if (std::fflush(file) != 0 ||
-      std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
       std::fflush(file) != 0) {
     *err = std::strerror(errno);
     return false;

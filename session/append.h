@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-// Appends |bytes| to |file| in one write (the rest only if the system took
-// part of it); false, with the reason in |err|, when that fails.
+// Appends |bytes| to |file|, which is written by this alone, in one write
+// (the rest only if the system took part of it); false, with the reason in
+// |err|, when that fails.
 bool AppendWhole(std::FILE* file, std::string_view bytes, std::string* err);
 
 #endif  // POBEG_SESSION_APPEND_H_

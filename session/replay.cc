@@ -68,24 +68,20 @@ ReplayCheck CheckReplay(std::string_view journal,
 }
 
 bool KeepWholeLines(std::string& journal, bool& cut) {
-  // A character cut at the very end is one that more bytes would complete.
-  size_t valid = journal.size();
-  size_t lead = valid;
-  while (lead > 0 && valid - lead < 4 &&
-         (static_cast<unsigned char>(journal[lead - 1]) & 0xC0) == 0x80) {
-    --lead;
-  }
-  if (lead > 0) {
-    --lead;
-    wchar_t c;
-    if (Decode(Charset::kUtf8, journal.data() + lead, valid - lead, false,
-               c) == 0) {
-      valid = lead;
-    }
-  }
-  if (!IsUtf8(std::string_view(journal).substr(0, valid))) return false;
   size_t feed = journal.rfind('\n');
   size_t whole = feed == std::string::npos ? 0 : feed + 1;
+  // The last line may end in a character cut short, one that more bytes
+  // would complete; every other byte must be UTF-8.
+  std::string_view last = std::string_view(journal).substr(whole);
+  size_t at = 0;
+  while (at < last.size()) {
+    wchar_t c;
+    size_t used = Decode(Charset::kUtf8, last.data() + at, last.size() - at,
+                         false, c);
+    if (used == 0) break;
+    at += used;
+  }
+  if (!IsUtf8(std::string_view(journal).substr(0, whole + at))) return false;
   cut = whole < journal.size();
   journal.resize(whole);
   return true;

@@ -119,6 +119,9 @@ TEST(KeepWholeLinesTest, DropsOnlyALastLineCutShort) {
       {"\xff\nа\n", false, "", false},
       {"\xd0\nа", false, "", false},
       {"а\n\x80\x80\x80\x80", false, "", false},
+      {"\x80", false, "", false},
+      {"\x80\x80\x80", false, "", false},
+      {"\xd0\x80\x80", false, "", false},
       {"а\n\xed\xa0\x80\n", false, "", false},
   };
   for (const Case& c : cases) {

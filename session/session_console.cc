@@ -99,10 +99,6 @@ int SessionConsole::ReadChar() {
     wchar_t c;
     replayed_ += ::Decode(Charset::kUtf8, replay_.data() + replayed_,
                           replay_.size() - replayed_, true, c);
-    if (!hidden_ && replayed_ == replay_.size()) {
-      replay_ = std::string();
-      replayed_ = 0;
-    }
     return c;
   }
   if (hidden_) GoLive();
@@ -154,13 +150,8 @@ void SessionConsole::GoLive() {
   hidden_ = false;
   CutToScreen();
   std::wstring screen = std::exchange(screen_, std::wstring());
-  screenLines_ = 0;
   Clear();
   Write(screen);
-  if (replayed_ == replay_.size()) {
-    replay_ = std::string();
-    replayed_ = 0;
-  }
 }
 
 void SessionConsole::Show(std::wstring_view text) {
@@ -200,13 +191,10 @@ void SessionConsole::EchoLine() {
   size_t end = replay_.find('\n', replayed_);
   end = end == std::string::npos ? replay_.size() : end + 1;
   size_t start = replayed_;
-  // Of a line longer than a screen only its end is ever seen.
-  if (end - start > 4 * kScreenChars) {
-    start = end - 4 * kScreenChars;
-    while ((static_cast<unsigned char>(replay_[start]) & 0xC0) == 0x80) {
-      ++start;
-    }
-  }
+  // Of a line longer than a screen only its end is ever seen: a screen's
+  // worth of characters of at most four bytes. A character cut at the front
+  // shows as bytes of no character, which fall off the screen with it.
+  if (end - start > 4 * kScreenChars) start = end - 4 * kScreenChars;
   Show(DecodeAll(Charset::kUtf8,
                  std::string_view(replay_).substr(start, end - start)));
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -69,6 +70,18 @@ class Terminal final : public ConsoleDevice {
   size_t at_ = 0;
 };
 
+// Plays a game from its first room view on |device|, on the world as it
+// stands, until it ends.
+void PlayOn(ConsoleDevice* device) {
+  ConsoleDevice* previous = CurrentConsoleDevice();
+  UseConsoleDevice(device);
+  try {
+    RunCommandLoop();
+  } catch (const GameOver&) {
+  }
+  UseConsoleDevice(previous);
+}
+
 // Where the game played on a journal is taken up, by the rule the player is
 // promised: at the first pause once the game has started on the journal's
 // last line (the player may have left there; pause keys are not kept), or
@@ -82,13 +95,7 @@ struct TakenUp {
 TakenUp TakeUp(const std::string& journal, const std::string& typed) {
   Terminal terminal(journal + typed, journal.size());
   StartFreshWorld();
-  ConsoleDevice* previous = CurrentConsoleDevice();
-  UseConsoleDevice(&terminal);
-  try {
-    RunCommandLoop();
-  } catch (const GameOver&) {
-  }
-  UseConsoleDevice(previous);
+  PlayOn(&terminal);
   std::string_view body(journal);
   if (!body.empty()) body.remove_suffix(1);
   size_t feed = body.rfind('\n');
@@ -116,9 +123,67 @@ std::string Repeat(const std::string& text, int times) {
   return all;
 }
 
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
 size_t LinesIn(std::wstring_view text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
 }
+
+// The player's side of a session: the memory console, noting what it had
+// shown each time the game waited for the player.
+class Watched final : public ConsoleDevice {
+ public:
+  explicit Watched(MemoryConsole& console) : console_(console) {}
+
+  void Write(std::wstring_view text) override {
+    shown_.append(text);
+    console_.Write(text);
+  }
+  void FlushToScreen() override {}
+  void FlushAll() override {}
+  void Clear() override {
+    shown_.append(kCls);
+    console_.Clear();
+  }
+  void WaitForKey() override {
+    Waits();
+    console_.WaitForKey();
+  }
+  int ReadChar() override {
+    Waits();
+    return console_.ReadChar();
+  }
+  bool ReadEditedLine(std::wstring&, bool&) override {
+    Waits();
+    return false;
+  }
+  void WriteError(std::wstring_view line) override { console_.WriteError(line); }
+  std::wstring Decode(std::string_view bytes) override {
+    return console_.Decode(bytes);
+  }
+  [[noreturn]] void Exit(int status) override { console_.Exit(status); }
+  void SayOnSignal(std::wstring_view line) override {
+    console_.SayOnSignal(line);
+  }
+
+  // What was shown when the game first waited.
+  std::wstring firstWait;
+  bool waited = false;
+  std::function<void(const std::wstring& shown)> onWait;
+
+ private:
+  void Waits() {
+    if (!waited) firstWait = shown_;
+    waited = true;
+    if (onWait) onWait(shown_);
+  }
+
+  MemoryConsole& console_;
+  std::wstring shown_;
+};
 
 // A console that replays a journal and then hands over to the player.
 class SessionTest : public GameTest {
@@ -127,17 +192,17 @@ class SessionTest : public GameTest {
   // console, on a fresh world, and returns what the player saw.
   std::wstring Resume(const std::string& journal, const std::string& typed) {
     StartFreshWorld();
-    SessionConsole session(&console_);
+    Watched player(console_);
+    SessionConsole session(&player);
     session.Replay(journal);
     console_.Reset(typed);
-    UseConsoleDevice(&session);
-    try {
-      RunCommandLoop();
-    } catch (const GameOver&) {
-    }
-    UseConsoleDevice(&console_);
+    PlayOn(&session);
+    firstWait_ = player.firstWait;
     return Output();
   }
+
+  // What the player had seen when the game first waited, in Resume.
+  std::wstring firstWait_;
 };
 
 TEST_F(SessionTest, ResumesWhereThePlayerLeft) {
@@ -182,6 +247,8 @@ TEST_F(SessionTest, ResumesWhereThePlayerLeft) {
     EXPECT_TRUE(expected.restored.ends_with(stop.shownLast));
     EXPECT_NE(expected.restored.find(stop.shown), std::wstring::npos);
     EXPECT_EQ(resumed, expected.fromThere);
+    // The screen is there before the player is asked for anything.
+    EXPECT_EQ(firstWait_, expected.restored);
     // Every pause from there on waits for the player, none before.
     EXPECT_EQ(waited, expected.pauses);
     EXPECT_TRUE(expected.fromThere.find(L"Ты выиграл бой.") !=
@@ -200,7 +267,10 @@ TEST_F(SessionTest, TheRestoredScreenIsTheEndOfWhatWasShown) {
   const Case cases[] = {
       {"many lines", kWinOpening + Repeat("help\n", 2000)},
       {"one long line", guard + "б" + std::string(1 << 20, 'x') + "\n"},
+      {"one long line of four-byte characters",
+       guard + "б" + Repeat("\U0001F600", 1 << 18) + "\n"},
   };
+  std::vector<size_t> keptOfLongLines;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::wstring resumed = Resume(c.journal, "");
@@ -220,8 +290,38 @@ TEST_F(SessionTest, TheRestoredScreenIsTheEndOfWhatWasShown) {
       EXPECT_GE(LinesIn(kept), 100u);
       EXPECT_EQ(expected.restored[expected.restored.size() - kept.size() - 1],
                 L'\n');
+    } else {
+      keptOfLongLines.push_back(kept.size());
     }
   }
+  // As much of a long line however many bytes its characters take.
+  ASSERT_EQ(keptOfLongLines.size(), 2u);
+  EXPECT_EQ(keptOfLongLines[0], keptOfLongLines[1]);
+}
+
+// Should the game be killed while it waits for the player, the transcript
+// already holds all that was shown.
+TEST_F(SessionTest, TheTranscriptIsWrittenOutWheneverTheGameWaits) {
+  const std::string path = testing::TempDir() + "pobeg-transcript.txt";
+  std::remove(path.c_str());
+  Watched player(console_);
+  std::vector<std::pair<size_t, std::string>> waits;  // shown, then on disk
+  player.onWait = [&](const std::wstring& shown) {
+    std::string bytes;
+    Encode(Charset::kUtf8, shown, bytes);
+    waits.emplace_back(bytes.size(), Contents(path));
+  };
+  SessionConsole session(&player);
+  session.KeepTranscript(std::fopen(path.c_str(), "w"), L"запись");
+  console_.Reset(kWinOpening + "help\nhelp\nиди вперёд\n");
+  PlayOn(&session);
+  const std::string whole = Contents(path);
+  ASSERT_GT(waits.size(), 10u);
+  for (const auto& [shown, onDisk] : waits) {
+    EXPECT_GE(onDisk.size(), shown);
+    EXPECT_TRUE(whole.starts_with(onDisk));
+  }
+  std::remove(path.c_str());
 }
 
 TEST_F(SessionTest, NoJournalIsANewGame) {
@@ -229,11 +329,6 @@ TEST_F(SessionTest, NoJournalIsANewGame) {
   StartFreshGame(console_);
   Play(kWinOpening);
   EXPECT_EQ(resumed, Output());
-}
-
-std::string Contents(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 // The game's files on a disk that is full: the line being read reaches the
@@ -266,12 +361,7 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
     if (c.transcriptFails) {
       session.KeepTranscript(std::fopen("/dev/full", "w"), L"запись");
     }
-    UseConsoleDevice(&session);
-    try {
-      RunCommandLoop();
-    } catch (const GameOver&) {
-    }
-    UseConsoleDevice(&console_);
+    PlayOn(&session);
     EXPECT_EQ(Output(), uninterrupted);
     std::wstring errors = console_.errors();
     size_t said = 0;
@@ -309,19 +399,18 @@ TEST_F(SessionTest, EachLineGoesToTheJournalInOneWrite) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends), 0);
   // Longer than a stdio buffer, and odd, so that a cut at a power of two
   // falls inside a character.
-  const std::string longLine = "x" + Repeat("ж", 3000) + "\n";
+  std::string longLine = "x";
+  longLine += Repeat("ж", 3000) + "\n";
   // Kept as 4096 characters and the rest.
   const std::string endless = Repeat("ж", 5000) + "\n";
-  const std::string typed = kWinOpening + longLine + endless + "help\n";
+  // A line with a NUL in it is a line like any other.
+  const std::string nul("x\0y\n", 4);
+  const std::string typed =
+      kWinOpening + "\n" + nul + longLine + endless + "help\n";
   SessionConsole session(&console_);
   session.KeepJournal(fdopen(ends[0], "w"), L"журнал", L"");
   console_.Reset(typed);
-  UseConsoleDevice(&session);
-  try {
-    RunCommandLoop();
-  } catch (const GameOver&) {
-  }
-  UseConsoleDevice(&console_);
+  PlayOn(&session);
   std::vector<std::string> writes;
   std::vector<char> packet(1 << 16);
   ssize_t n;
@@ -329,7 +418,7 @@ TEST_F(SessionTest, EachLineGoesToTheJournalInOneWrite) {
     writes.emplace_back(packet.data(), static_cast<size_t>(n));
   }
   close(ends[1]);
-  std::vector<std::string> expected = {"а\n", "а\n", "а\n", "а\n", longLine,
+  std::vector<std::string> expected = {"а\n", "а\n", "а\n", "а\n", "\n", nul, longLine,
                                        Repeat("ж", 4096),
                                        Repeat("ж", 904) + "\n", "help\n"};
   EXPECT_EQ(writes, expected);

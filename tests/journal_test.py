@@ -132,7 +132,7 @@ def consumed(text):
 # player types next (always into a later battle, so that the fixed
 # sequence's position is checked too).
 def ending_cases():
-    guard = START + "иди вперёд\nв\n1\n\n" + PUNCH * 5
+    guard = WALK[:WALK.index("иди налево\n")]  # the patrolling guard won
     quit_line = "иди к выходу\n"
     lost = consumed(OPENING + "иди вперед\n" + PUNCH * 7 +
                     "иди направо\nиди вперед\nиди налево\n" + KICK * 20)
@@ -373,6 +373,9 @@ def test_kill_at_a_pause_resumes_at_that_pause(binary, work):
     child.send("а\r")
     child.expect_exact(PAUSE)
     killed(game)
+    # Taken up as it stands, the journal is appended to, not written anew.
+    journal = os.path.join(state, "pobeg", "journal.txt")
+    kept_as = os.stat(journal).st_ino
     for passed in (False, True):
         game = start_at_terminal(binary, state, ["--continue"])
         child = game.child
@@ -387,8 +390,8 @@ def test_kill_at_a_pause_resumes_at_that_pause(binary, work):
     type_lines(child, lines(PUNCH * 6))
     game.signal(signal.SIGHUP)
     game.finish(128 + signal.SIGHUP)
-    with open(os.path.join(state, "pobeg", "journal.txt"),
-              encoding="utf-8") as f:
+    assert os.stat(journal).st_ino == kept_as
+    with open(journal, encoding="utf-8") as f:
         kept = f.read()
     assert kept == OPENING + "иди вперёд\n" + PUNCH * 7, kept
     assert model_run(kept)[0].pos == len(kept)
@@ -579,7 +582,7 @@ def test_plain_walk_through_every_room(binary, work):
 def scenario(test):
     def run(binary):
         with work_folder() as work:
-            test(binary, work)
+            return test(binary, work)
     return run
 
 
