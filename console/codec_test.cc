@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
+#include <string_view>
 
 namespace {
 
-std::wstring DecodeAll(const std::string& bytes) {
+std::wstring DecodeAll(std::string_view bytes) {
   return DecodeAll(Charset::kUtf8, bytes);
 }
 
@@ -16,6 +18,51 @@ TEST(CodecTest, Utf8RoundTrip) {
   Encode(Charset::kUtf8, text, bytes);
   EXPECT_EQ(bytes, "Ты ЗДЕСЬ ёЁ №1 \t\n\"a\" €𝄞");
   EXPECT_EQ(DecodeAll(bytes), text);
+}
+
+// Each character at an edge of a UTF-8 length, of a lead byte's allowed
+// second bytes, of the surrogates or of the code space: its bytes, and the
+// bytes read back as that one character.
+TEST(CodecTest, Utf8EncodesEachRangeToItsBytes) {
+  struct Case {
+    unsigned long code;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {0x00, std::string("\0", 1)},
+      {0x7F, "\x7f"},
+      {0x80, "\xc2\x80"},
+      {0x44F, "\xd1\x8f"},                 // я
+      {0x7FF, "\xdf\xbf"},
+      {0x800, "\xe0\xa0\x80"},
+      {0x905, "\xe0\xa4\x85"},             // अ
+      {0xFFF, "\xe0\xbf\xbf"},
+      {0x1000, "\xe1\x80\x80"},
+      {0xD7FF, "\xed\x9f\xbf"},            // just below the surrogates
+      {0xE000, "\xee\x80\x80"},            // just above them
+      {0xFFFD, "\xef\xbf\xbd"},
+      {0xFFFF, "\xef\xbf\xbf"},
+      {0x10000, "\xf0\x90\x80\x80"},
+      {0x1F601, "\xf0\x9f\x98\x81"},       // 😁
+      {0x3FFFF, "\xf0\xbf\xbf\xbf"},
+      {0x40000, "\xf1\x80\x80\x80"},
+      {0x100000, "\xf4\x80\x80\x80"},
+      {0x10FFFF, "\xf4\x8f\xbf\xbf"},      // the last character there is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::wstring text(1, static_cast<wchar_t>(c.code));
+    std::string bytes = "a";
+    Encode(Charset::kUtf8, text, bytes);
+    EXPECT_EQ(bytes, "a" + c.bytes);
+    wchar_t decoded = L'x';
+    EXPECT_EQ(Decode(Charset::kUtf8, c.bytes.data(), c.bytes.size(), false,
+                     decoded),
+              c.bytes.size());
+    EXPECT_EQ(static_cast<unsigned long>(decoded), c.code);
+    EXPECT_EQ(DecodeAll(c.bytes + "b"), text + L"b");
+    EXPECT_TRUE(IsUtf8(c.bytes));
+  }
 }
 
 TEST(CodecTest, InvalidUtf8BecomesReplacement) {
@@ -36,12 +83,39 @@ TEST(CodecTest, InvalidUtf8BecomesReplacement) {
       {"\xed\xa0\x80", R + R + R},              // encoded surrogate
       {"\xf4\x90\x80\x80", R + R + R + R},      // above U+10FFFF
       {"\xfe\xff", R + R},
+      {"\xc1\xa8" "elp", R + R + L"elp"},      // overlong 'h': no "help"
+      {"\xc1\xbf", R + R},
+      {"\xc2\x7f", R + L"\x7f"},              // a second byte too low
+      {"\xc2\xc0", R + R},                    // and too high
+      {"\xdf\xc0", R + R},
+      {"\xe0\x9f\xbf", R + R + R},            // overlong U+07FF
+      {"\xe0\xa0\x7f", R + L"\x7f"},          // a third byte too low
+      {"\xe0\xa0\xc0", R + R},                // and too high
+      {"\xed\xbf\xbf", R + R + R},            // the last surrogate
+      {"\xef\xbf\xc0", R + R},
+      {"\xf0\x8f\xbf\xbf", R + R + R + R},    // overlong U+FFFF
+      {"\xf0\x90\x80\x7f", R + L"\x7f"},      // a fourth byte too low
+      {"\xf0\x90\x80\xc0", R + R},            // and too high
+      {"\xf1\xc0\x80\x80", R + R + R + R},
+      {"\xf5\x80\x80\x80", R + R + R + R},    // no lead byte above 0xF4
+      {"\xf8\x88\x80\x80\x80", R + R + R + R + R},
       {std::string("\0", 1), std::wstring(1, L'\0')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     EXPECT_EQ(DecodeAll(c.bytes), c.text);
   }
+}
+
+TEST(CodecTest, OnlyTheBytesGivenAreRead) {
+  // Views into a longer text: what follows them is no part of them.
+  const std::string text = "а\xd0\x96\xff";
+  EXPECT_EQ(DecodeAll(std::string_view(text).substr(0, 3)),
+            L"а" + std::wstring(1, kReplacement));
+  EXPECT_EQ(DecodeAll(Charset::kUtf8, std::string_view(text).substr(0, 4)),
+            L"аЖ");
+  EXPECT_FALSE(IsUtf8(std::string_view(text).substr(0, 3)));
+  EXPECT_TRUE(IsUtf8(std::string_view(text).substr(0, 4)));
 }
 
 TEST(CodecTest, IncompleteSequenceWaitsForMoreBytes) {
@@ -73,10 +147,72 @@ TEST(CodecTest, IncompleteSequenceWaitsForMoreBytes) {
 }
 
 TEST(CodecTest, UnencodableCharactersBecomeQuestionMarks) {
-  std::string bytes;
-  Encode(Charset::kUtf8, std::wstring(1, static_cast<wchar_t>(0xD800)) + L"a",
+  // The surrogates at both ends and past the code space.
+  for (unsigned long code : {0xD800ul, 0xDBFFul, 0xDC00ul, 0xDFFFul,
+                             0x110000ul, 0x7FFFFFFFul}) {
+    SCOPED_TRACE(code);
+    std::string bytes;
+    Encode(Charset::kUtf8,
+           L"а" + std::wstring(1, static_cast<wchar_t>(code)) + L"a", bytes);
+    EXPECT_EQ(bytes, "а?a");
+  }
+}
+
+// The locale's set is the C library's: under C.UTF-8 it must read and write
+// what our own UTF-8 does, cut characters and bad bytes included.
+class LocaleCodecTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = std::setlocale(LC_CTYPE, nullptr);
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+      GTEST_SKIP() << "no C.UTF-8 locale here";
+    }
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, saved_.c_str()); }
+
+ private:
+  std::string saved_;
+};
+
+TEST_F(LocaleCodecTest, EncodesWhatTheSetHolds) {
+  std::string bytes = "a";
+  Encode(Charset::kLocale,
+         L"Жё€😁" + std::wstring(1, static_cast<wchar_t>(0xD800)) + L"z",
          bytes);
-  EXPECT_EQ(bytes, "?a");
+  EXPECT_EQ(bytes, "aЖё€😁?z");
+}
+
+TEST_F(LocaleCodecTest, DecodesOneCharacterAtATime) {
+  const wchar_t R = kReplacement;
+  struct Case {
+    std::string bytes;
+    bool atEnd;
+    size_t used;
+    wchar_t c;
+  };
+  const Case cases[] = {
+      {"a", false, 1, L'a'},
+      {std::string("\0a", 2), false, 1, L'\0'},  // NUL is a character too
+      {"Жa", false, 2, L'Ж'},
+      {"€", false, 3, L'€'},
+      {"😁", true, 4, static_cast<wchar_t>(0x1F601)},
+      {"\xd0", false, 0, 0},                      // more may come
+      {"\xf0\x9f\x98", false, 0, 0},
+      {"\xd0", true, 1, R},                       // none will
+      {"\xf0\x9f\x98", true, 1, R},
+      {"\xff" "a", false, 1, R},
+      {"\xd0" "a", false, 1, R},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes) + (c.atEnd ? " at end" : ""));
+    wchar_t out = L'x';
+    EXPECT_EQ(Decode(Charset::kLocale, c.bytes.data(), c.bytes.size(),
+                     c.atEnd, out),
+              c.used);
+    if (c.used > 0) EXPECT_EQ(out, c.c);
+  }
+  EXPECT_EQ(DecodeAll(Charset::kLocale, "иди\xff\xd0"),
+            std::wstring(L"иди") + R + R);
 }
 
 TEST(CodecTest, IsUtf8OnlyForWholeUtf8) {
@@ -93,6 +229,9 @@ TEST(CodecTest, IsUtf8OnlyForWholeUtf8) {
       {"\xC0\xAF", false},        // an overlong slash
       {"\xED\xA0\x80", false},    // a surrogate
       {"а\n\xD0", false},         // cut at the very end
+      {"\xC1\xA8" "elp\n", false},  // an overlong 'h'
+      {"\xF5\x80\x80\x80", false},
+      {"अ\n😁\n", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsUtf8(c.bytes), c.utf8) << c.bytes;
 }

@@ -583,7 +583,7 @@ def test_plain_walk_through_every_room(binary, work):
 def scenario(test):
     def run(binary):
         with work_folder() as work:
-            test(binary, work)
+            return test(binary, work)
     return run
 
 

@@ -2,20 +2,24 @@
 
 Usage: python3 terminal_test.py [--list | --scenario NAME] PATH_TO_POBEG [EDITOR]
 """
+import fcntl
 import io
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 
 import pexpect
 
 from pobeg_testing import scenarios
-from pobeg_testing.terminal import (ENV, MENU_END, PAUSE, PROMPT, Game, Terminal,
-                                    quiet, win_opening)
+from pobeg_testing.terminal import (ENV, MENU_END, PAUSE, PROMPT, TIMEOUT, Game,
+                                    Terminal, quiet, spawn, win_opening)
+from pobeg_testing.tmux import Pane
 
 NOTHING_HERE = "Здесь этого нет."
 GUARD = "Тебя замечает обходящий коридор охранник."
@@ -24,6 +28,7 @@ LEFT, RIGHT, UP = "\x1b[D", "\x1b[C", "\x1b[A"
 HOME, END, DELETE, BACKSPACE = "\x1b[H", "\x1b[F", "\x1b[3~", "\x7f"
 
 STTY = r"[0-9a-f]+(:[0-9a-f]+){20,}"
+F_SETPIPE_SZ = getattr(fcntl, "F_SETPIPE_SZ", 1031)  # Linux
 
 
 def test_pauses_and_prompt(binary):
@@ -119,7 +124,10 @@ def test_every_kind_of_key_is_taken_whole_by_a_pause(binary):
     # the winning blow get a plain key.
     keys = [("\x1bOP", "\x1bOS", "\x1bOA", "\x1bOQ", "\x1bx"),
             ("\x1bж", "\x1b\x7f", "\x7f", "\u0080", "\u07ff"),
-            ("\u0800", "\uffff", "\U00010000", "\x1bOB", "ж")]
+            ("\u0800", "\uffff", "\U00010000", "\x1bOB", "ж"),
+            # ESC [ with parameters up to a final "~": Delete, PgUp, PgDn,
+            # Insert, F5.
+            (DELETE, "\x1b[5~", "\x1b[6~", "\x1b[2~", "\x1b[15~")]
     for tried in keys:
         game = Game(binary)
         pause_keys = list(tried[:4]) + ["z", "z", tried[4]]
@@ -160,11 +168,15 @@ def test_interrupt_at_the_prompt(binary):
 
 
 def test_terminate_and_hang_up(binary):
-    for sig in (signal.SIGTERM, signal.SIGHUP):
-        game = Game(binary)
-        game.child.expect_exact(PAUSE)
-        game.signal(sig)  # its own game: other tests may run the same binary now
-        game.finish(128 + sig)
+    # At the prompt the line editor reads: its own handlers, were they on,
+    # would pass the signal on to the whole process group, the starter too.
+    for reach in (to_the_pause, to_the_prompt):
+        for sig in (signal.SIGTERM, signal.SIGHUP):
+            game = Game(binary)
+            reach(game.child, "")
+            assert quiet(game.child), "the game must be waiting"
+            game.signal(sig)  # its own game: other tests may run the same binary now
+            game.finish(128 + sig)
 
 
 class Shell:
@@ -303,8 +315,10 @@ def test_the_farewell_stands_on_a_line_of_its_own(binary, editor):
         # (^C: the terminal's echo)
         ("pause", to_the_pause, "", "ctrl-c", True, 130, r"\r\n" + FAREWELL),
         ("pause", to_the_pause, "", signal.SIGTERM, True, 143, r"\r\n" + FAREWELL),
+        # The line editor's own signal handling, were it on, would write ^C;
+        # without an editor the terminal echoes it.
         ("prompt", to_the_prompt, half, "ctrl-c", True, 130,
-         r"(\^C)?\r\n" + FAREWELL),
+         (r"\r\n" if half else r"(\^C)?\r\n") + FAREWELL),
         ("prompt", to_the_prompt, "", signal.SIGTERM, True, 143, r"\r\n" + FAREWELL),
         ("battle menu", to_the_menu, "а", "ctrl-c", True, 130, r"\^C\r\n" + FAREWELL),
         # Nothing typed that the game could know of: a blank line at most.
@@ -402,6 +416,188 @@ def test_a_journal_that_stops_is_said_where_it_is_seen(binary):
             problems.append("%r: a farewell for a journal that stopped" % typed)
     shutil.rmtree(work, ignore_errors=True)
     return problems
+
+
+@needs_editor
+def test_tab_completes_nothing(binary):
+    """Tab is a character like any other: no file name is completed, not
+    even one that would make the line a move."""
+    work = tempfile.mkdtemp(prefix="pobeg-tab-")
+    open(os.path.join(work, "вперед"), "w").close()
+    game = Game(binary, cwd=work)
+    child = game.child
+    win_opening(child, list("abcdefghij"))
+    child.send("иди вп\t\r")
+    i = child.expect_exact(["Не знаю я такого направления", GUARD])
+    assert i == 0, "Tab completed a file name"
+    child.expect_exact(PROMPT)
+    child.sendeof()
+    game.finish(0)
+    shutil.rmtree(work, ignore_errors=True)
+
+
+# The player's own settings for this game, as each editor has them: the
+# inputrc section for the application pobeg, the editrc lines for the
+# program pobeg. Each makes Ctrl-T type a whole command.
+EDITOR_SETTINGS = {
+    "readline": ("INPUTRC", '$if pobeg\n"\\C-t": "иди назад"\n$endif\n'),
+    "libedit": ("EDITRC", 'pobeg:bind -s ^T "иди назад"\n'),
+}
+
+
+@needs_editor
+def test_the_players_editor_settings_for_pobeg_apply(binary, editor):
+    variable, settings = EDITOR_SETTINGS[editor]
+    work = tempfile.mkdtemp(prefix="pobeg-settings-")
+    path = os.path.join(work, "settings")
+    with open(path, "w") as f:
+        f.write(settings)
+    game = Game(binary, env=dict(ENV, **{variable: path}))
+    child = game.child
+    win_opening(child, list("abcdefghij"))
+    child.sendcontrol("t")
+    child.send("\r")
+    i = child.expect_exact(["Дальше некуда идти.", PROMPT])
+    assert i == 0, "%s for pobeg did not apply: %r" % (variable, child.before)
+    child.expect_exact(PROMPT)
+    child.sendeof()
+    game.finish(0)
+    shutil.rmtree(work, ignore_errors=True)
+
+
+@needs_editor
+def test_history_keeps_a_thousand_lines(binary):
+    """The first of a thousand lines typed is still there to recall."""
+    game = Game(binary)
+    child = game.child
+    win_opening(child, list("abcdefghij"))
+    child.send("иди назад\r")
+    child.expect_exact("Дальше некуда идти.")
+    child.expect_exact(PROMPT)
+    for _ in range(999):
+        child.send("посмотри ключ\r")
+        child.expect_exact(NOTHING_HERE)
+        child.expect_exact(PROMPT)
+    child.send(UP * 1000 + "\r")
+    i = child.expect_exact(["Дальше некуда идти.", NOTHING_HERE])
+    assert i == 0, "the first line is gone from the history"
+    child.expect_exact(PROMPT)
+    child.sendeof()
+    game.finish(0)
+
+
+# A journal that takes the game up at the prompt: the opening battle won,
+# then a line that leads to no pause.
+AT_THE_PROMPT = "а\n" * 4 + "посмотри ключ\n"
+
+
+@needs_editor
+def test_a_redrawn_line_shows_the_prompt_alone(binary):
+    """Ctrl-L clears the screen and draws the line being edited again, at
+    the top: the editor was handed the prompt and nothing before it, both
+    when the screen was written in one piece (the first prompt of a game
+    taken up) and line by line (the prompts after it)."""
+    work = tempfile.mkdtemp(prefix="pobeg-redraw-")
+    journal = os.path.join(work, "journal.txt")
+    with open(journal, "w") as f:
+        f.write(AT_THE_PROMPT)
+    command = " ".join(shlex.quote(a) for a in (
+        "env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TERM=xterm",
+        "XDG_STATE_HOME=" + os.path.join(work, "state"),
+        binary, "--continue", journal))
+    typed = PROMPT + "иди"
+    problems = []
+    with Pane(command) as pane:
+        for turn in ("first prompt", "next prompt"):
+            pane.wait_until(lambda s: s.rstrip().endswith(PROMPT.rstrip()), "the prompt")
+            pane.type("иди")
+            screen = pane.wait_until(lambda s: s.rstrip().endswith(typed), "the typed line")
+            last = screen.rstrip().split("\n")[-1].rstrip()
+            if last != typed:
+                problems.append("%s: the prompt shares its line: %r" % (turn, last))
+            pane.send_keys("C-l")
+            screen = pane.wait_until(
+                lambda s: "Камера." not in s and "иди" in s, "the line drawn again")
+            shown = [line.rstrip() for line in screen.rstrip().split("\n")]
+            if shown != [typed]:
+                problems.append("%s: after Ctrl-L %r" % (turn, shown))
+            pane.send_keys("Enter")
+            pane.wait_for("Не знаю я такого направления")
+    shutil.rmtree(work, ignore_errors=True)
+    return problems
+
+
+def test_output_at_a_terminal_is_shown_line_by_line(binary):
+    """At a terminal each line is shown as soon as it is written, even when
+    the input comes from a file and the game never waits for it. Here the
+    game is held up writing its transcript to a pipe nobody reads yet: the
+    lines before must be on the screen meanwhile."""
+    work = tempfile.mkdtemp(prefix="pobeg-lines-")
+    script = os.path.join(work, "script")
+    with open(script, "w") as f:
+        f.write("а\n" * 4 + "иди назад\n" * 30)  # far more than the pipe holds
+    transcript = os.path.join(work, "transcript")
+    os.mkfifo(transcript)
+    reader = os.open(transcript, os.O_RDONLY | os.O_NONBLOCK)
+    fcntl.fcntl(reader, F_SETPIPE_SZ, 4096)  # the least a pipe holds
+    child = spawn("/bin/sh", ["-c", 'exec "$0" --transcript "$1" < "$2"',
+                              binary, transcript, script], ENV)
+    kept = []
+
+    def read_transcript():
+        os.set_blocking(reader, True)
+        while True:
+            piece = os.read(reader, 1 << 16)
+            if not piece:
+                break
+            kept.append(piece)
+
+    try:
+        # The first round of the battle, written after the game read its
+        # input for the first time.
+        i = child.expect_exact(["Сторвен бьёт Зомби-сокамерника кулаком", pexpect.TIMEOUT])
+        problem = [] if i == 0 else ["the lines written so far are not shown: %r"
+                                     % child.before[-300:]]
+    finally:
+        drain = threading.Thread(target=read_transcript)
+        drain.start()
+        child.expect(pexpect.EOF)
+        child.terminal.close()
+        drain.join()
+        os.close(reader)
+    assert child.terminal.process.returncode == 0
+    text = b"".join(kept).decode("utf-8")
+    assert text.endswith("Дальше некуда идти.\n" + PROMPT + "\n"), text[-200:]
+    shutil.rmtree(work, ignore_errors=True)
+    return problem
+
+
+def test_a_pause_after_the_input_ended_mid_line_does_not_wait(binary):
+    """Ctrl-D after a half-typed line hands that line over, a second Ctrl-D
+    ends the input: the line plays, and the pause it leads to waits for no
+    key, which could never come. Without a line editor: its output goes to
+    a file."""
+    work = tempfile.mkdtemp(prefix="pobeg-ended-")
+    journal = os.path.join(work, "journal.txt")
+    with open(journal, "w") as f:
+        f.write(AT_THE_PROMPT)
+    out_path = os.path.join(work, "out")
+    env = dict(ENV, XDG_STATE_HOME=os.path.join(work, "state"))
+    with open(out_path, "wb") as out:
+        terminal = Terminal([binary, "--continue", journal], env, stdout=out)
+    child = terminal.screen(lambda: terminal.process.pid)
+    try:
+        child.send("иди вперед\x04\x04")
+        status = terminal.process.wait(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        status = None
+    finally:
+        terminal.close()
+    with open(out_path, encoding="utf-8") as f:
+        shown = f.read()
+    shutil.rmtree(work, ignore_errors=True)
+    assert status == 0, "the game waited at the pause (status %s)" % status
+    assert GUARD in shown and shown.endswith(MENU_END.replace("\r", "") + "\n"), shown[-300:]
 
 
 # Locales that cannot speak Russian, or are not there at all: the game falls

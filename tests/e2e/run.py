@@ -19,12 +19,16 @@ so a case that no longer does what its name says fails loudly instead of
 quietly testing something else.
 """
 
+import os
 import re
+import socket
+import subprocess
 import sys
+import tempfile
 
 from pobeg_testing import model, scenarios
-from pobeg_testing.pipes import (LOCALES, REFUSED_ARGUMENT, diff_report, executable,
-                                 run_binary)
+from pobeg_testing.pipes import (LOCALES, REFUSED_ARGUMENT, TIMEOUT, diff_report,
+                                 executable, run_binary)
 from pobeg_testing.walks import FULL_WALK, LOST_BATTLE, OPENING_WIN, PUNCH, u
 
 WON = "Ты выиграл бой."
@@ -211,6 +215,11 @@ ARGUMENT_CASES = [
     (["--transcript", "a", "--transcript", "b"], 2, TWICE % "--transcript"),
     (["--continue", "a", "--plain", "--continue", "b"], 2, TWICE % "--continue"),
     (["--plain", "--plain"], 0, ""),
+    # Characters of four bytes and of three from lead byte 0xE0 are named
+    # whole; an overlong form is no character at all.
+    (["😁"], 2, REFUSED_ARGUMENT % "😁"),
+    (["अ"], 2, REFUSED_ARGUMENT % "अ"),
+    ([b"\xc1\xa8elp"], 2, REFUSED_ARGUMENT % "\ufffd\ufffdelp"),
 ]
 # The options --help must name.
 OPTIONS = ("--help", "-h", "--version", "--continue", "--transcript", "--plain")
@@ -345,8 +354,49 @@ def argument_scenario(args, status, stderr):
     return run
 
 
+def output_in_few_writes(context):
+    """Through a pipe the game writes only when it must: before it waits for
+    input, when its output has grown large, and when it ends; not at every
+    line or pause. Its standard output is a socket that keeps each write
+    apart; its whole input is a file, which takes one read, and the end of
+    the input one more."""
+    binary = context[0]
+    if binary is None:
+        raise scenarios.Skip("only the model is checked")
+    data = u(FULL_WALK)
+    expected, status = model.play(data)
+    ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_SEQPACKET)
+    with tempfile.TemporaryFile() as script:
+        script.write(data)
+        script.seek(0)
+        game = subprocess.Popen([binary], stdin=script, stdout=theirs,
+                                env=dict(os.environ, LC_ALL="C.UTF-8"))
+    theirs.close()
+    ours.settimeout(TIMEOUT)
+    writes = []
+    try:
+        while True:
+            piece = ours.recv(1 << 20)
+            if not piece:
+                break
+            writes.append(piece)
+    finally:
+        ours.close()
+        game.wait(timeout=TIMEOUT)
+    problems = []
+    got = b"".join(writes)
+    if got != expected or game.returncode != status:
+        problems.append("status %s\n%s" % (game.returncode, diff_report(expected, got)))
+    most = 3 + len(expected) // (1 << 16)
+    if len(writes) > most:
+        problems.append("%d writes, of %s bytes; at most %d were needed"
+                        % (len(writes), [len(w) for w in writes], most))
+    return problems
+
+
 SCENARIOS = ([(case["name"], lambda context, case=case: case_problems(case, context[0]))
               for case in CASES]
+             + [("output_through_a_pipe_in_few_writes", output_in_few_writes)]
              + [(argument_name(args), argument_scenario(args, status, stderr))
                 for args, status, stderr in ARGUMENT_CASES])
 

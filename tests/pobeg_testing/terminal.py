@@ -91,7 +91,8 @@ class Terminal:
     |stdout| and |stderr| given, just its input). prepare() runs in the new
     process before the command."""
 
-    def __init__(self, command, env, stdout=None, stderr=None, prepare=None):
+    def __init__(self, command, env, stdout=None, stderr=None, prepare=None,
+                 cwd=None):
         self.master, slave = pty.openpty()
         self.slave_name = os.ttyname(slave)
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", LINES, COLUMNS, 0, 0))
@@ -104,7 +105,7 @@ class Terminal:
         try:
             self.process = subprocess.Popen(
                 command, stdin=slave, stdout=slave if stdout is None else stdout,
-                stderr=slave if stderr is None else stderr, env=env,
+                stderr=slave if stderr is None else stderr, env=env, cwd=cwd,
                 start_new_session=True, preexec_fn=start)
         finally:
             os.close(slave)   # the terminal ends when the last process leaves it
@@ -186,7 +187,7 @@ class Game:
     its standard error, which otherwise goes to the terminal."""
 
     def __init__(self, binary, term="xterm", env=None, blocking="blocking",
-                 arguments=(), encoding="utf-8", errors=None):
+                 arguments=(), encoding="utf-8", errors=None, cwd=None):
         self.dir = tempfile.mkdtemp(prefix="pobeg-terminal-")
         self.before = os.path.join(self.dir, "before")
         self.after = os.path.join(self.dir, "after")
@@ -199,7 +200,7 @@ class Game:
             env["XDG_STATE_HOME"] = os.path.join(self.dir, "state")
         self.terminal = Terminal(
             [sys.executable, "-c", STARTER, binary, self.before, self.after,
-             self.pid_file, blocking, errors or "", *arguments], env)
+             self.pid_file, blocking, errors or "", *arguments], env, cwd=cwd)
         self.child = self.terminal.screen(self.pid, encoding)
 
     def pid(self):

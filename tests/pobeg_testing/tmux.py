@@ -22,14 +22,27 @@ class Pane:
 
     def wait_for(self, text, seconds=TIMEOUT):
         """The screen once it shows |text|; AssertionError after |seconds|."""
+        return self.wait_until(lambda screen: text in screen, repr(text), seconds)
+
+    def wait_until(self, shows, what, seconds=TIMEOUT):
+        """The screen once shows(screen) holds; AssertionError naming |what|
+        after |seconds|."""
         deadline = time.monotonic() + seconds
         while True:
             screen = self.screen()
-            if text in screen:
+            if shows(screen):
                 return screen
             if time.monotonic() > deadline:
-                raise AssertionError("%r never came on the screen:\n%s" % (text, screen))
+                raise AssertionError("%s never came on the screen:\n%s" % (what, screen))
             time.sleep(0.05)   # tmux tells nobody when a pane changes
+
+    def send_keys(self, *keys):
+        """Keys by tmux's names: Enter, C-l, ..."""
+        subprocess.check_call(self.tmux + ["send-keys", *keys])
+
+    def type(self, text):
+        """|text| typed as it stands."""
+        subprocess.check_call(self.tmux + ["send-keys", "-l", text])
 
     def close(self):
         subprocess.call(self.tmux + ["kill-server"])
