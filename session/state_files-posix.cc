@@ -144,6 +144,7 @@ FileStatus OpenStateFolder(bool make, StateFolder* folder, std::string* err) {
     return status;
   }
   folder->handle = fd;
+  folder->made = make;
   return FileStatus::kDone;
 }
 
@@ -172,8 +173,8 @@ FileStatus ReadStateFile(const StateFolder& folder, const std::string& name,
   FileStatus status = CheckFile(fd, true, &info, err);
   if (status == FileStatus::kDone) status = ReadAll(fd, info, bytes, err);
   // A journal is the player's alone, even one made by hand.
-  if (status == FileStatus::kDone && (info.st_mode & 07777) != 0600 &&
-      fchmod(fd, 0600) != 0) {
+  if (status == FileStatus::kDone && folder.made &&
+      (info.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0) {
     status = Failure(errno, err);
   }
   close(fd);

@@ -33,6 +33,7 @@ inline constexpr size_t kLargestJournal = size_t{16} << 20;
 struct StateFolder {
   std::string path;  // empty: this platform keeps no state
   int handle = -1;   // the platform's own, while the folder is open
+  bool made = false;  // opened to be written (with |make|)
 };
 
 // Finds the folder (and opens it, when it is there). With |make| it is made
@@ -49,7 +50,8 @@ FileStatus LockStateFolder(const StateFolder& folder, const std::string& name,
                            std::string* err);
 
 // The whole file |name| of the folder: a regular file of the player's, no
-// larger than kLargestJournal, made private to the player.
+// larger than kLargestJournal; made private to the player when the folder
+// was opened to be written.
 FileStatus ReadStateFile(const StateFolder& folder, const std::string& name,
                          std::string* bytes, std::string* err);
 

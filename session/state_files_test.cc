@@ -50,7 +50,7 @@ class StateFilesTest : public ::testing::Test {
     folder_ = state_ + "/pobeg";
     outside_ = root_ + "/letter.txt";
     Put(outside_, kLetter, 0644);
-    saved_ = std::getenv("XDG_STATE_HOME");
+    if (const char* saved = std::getenv("XDG_STATE_HOME")) saved_ = saved;
     setenv("XDG_STATE_HOME", state_.c_str(), 1);
     oldMask_ = umask(0);  // what the game makes is private all the same
   }
@@ -108,8 +108,14 @@ TEST_F(StateFilesTest, WithoutMakeNothingIsChanged) {
   EXPECT_FALSE(fs::exists(state_));
   fs::create_directories(folder_);
   chmod(folder_.c_str(), 0777);
+  Put(In("journal.txt"), "а\n", 0644);
   EXPECT_EQ(OpenStateFolder(false, &folder, &err), FileStatus::kDone);
   EXPECT_EQ(Mode(folder_), 0777u);
+  std::string bytes;
+  EXPECT_EQ(ReadStateFile(folder, "journal.txt", &bytes, &err),
+            FileStatus::kDone);
+  EXPECT_EQ(bytes, "а\n");
+  EXPECT_EQ(Mode(In("journal.txt")), 0644u);
 }
 
 TEST_F(StateFilesTest, FolderThatIsNotThePlayersIsRefused) {
@@ -295,7 +301,7 @@ TEST_F(StateFilesTest, JournalLargerThanAnyGameIsRefused) {
   EXPECT_EQ(bytes.size(), kLargestJournal);
   EXPECT_EQ(ReadJournalFile(In("named.txt"), &bytes, &err), FileStatus::kDone);
   for (const char* name : {"journal.txt", "named.txt"}) {
-    truncate(In(name).c_str(), kLargestJournal + 1);
+    ASSERT_EQ(truncate(In(name).c_str(), kLargestJournal + 1), 0);
   }
   EXPECT_EQ(ReadStateFile(folder, "journal.txt", &bytes, &err),
             FileStatus::kTooLarge);

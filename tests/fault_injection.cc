@@ -4,10 +4,12 @@
 //
 //   POBEG_FAULT_DIR   the folder whose files count (an absolute path)
 //   POBEG_FAULT       CALL:N:ACTION  the Nth CALL inside that folder, CALL
-//                     one of open, write, fsync, link, rename, unlink or any;
-//                     ACTION an errno name (ENOSPC, EIO) or KILL
+//                     one of open, read, write, chmod, fsync, link, rename,
+//                     unlink or any; ACTION an errno name (ENOSPC, EIO) or KILL
 //   POBEG_FAULT_HIT   a file made when the fault is planted, so that a test
 //                     knows it came
+//   POBEG_FAULT_LOG   a file that gets a line for each call inside the
+//                     folder, "CALL PATH", in the order they come
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -57,11 +59,21 @@ int ErrnoNamed(const char* name) {
   return EIO;
 }
 
+void Note(const char* file, const char* call, const std::string& path) {
+  if (file == nullptr) return;
+  if (std::FILE* f = std::fopen(file, "a")) {
+    std::fprintf(f, "%s %s\n", call, path.c_str());
+    std::fclose(f);
+  }
+}
+
 // 0: go on with the call; otherwise the errno it fails with.
 int Planted(const char* call, const std::string& path) {
   static int seen = 0;
+  if (!Inside(path)) return 0;
+  Note(std::getenv("POBEG_FAULT_LOG"), call, path);
   const char* fault = std::getenv("POBEG_FAULT");
-  if (fault == nullptr || !Inside(path)) return 0;
+  if (fault == nullptr) return 0;
   char wanted[32] = {}, action[32] = {};
   int n = 0;
   if (std::sscanf(fault, "%31[a-z]:%d:%31s", wanted, &n, action) != 3) return 0;
@@ -69,12 +81,7 @@ int Planted(const char* call, const std::string& path) {
     return 0;
   }
   if (++seen != n) return 0;
-  if (const char* hit = std::getenv("POBEG_FAULT_HIT")) {
-    if (std::FILE* f = std::fopen(hit, "w")) {
-      std::fprintf(f, "%s %s\n", call, path.c_str());
-      std::fclose(f);
-    }
-  }
+  Note(std::getenv("POBEG_FAULT_HIT"), call, path);
   if (std::strcmp(action, "KILL") == 0) raise(SIGKILL);
   return ErrnoNamed(action);
 }
@@ -107,9 +114,19 @@ int openat(int dirfd, const char* path, int flags, ...) {
                                                              flags, mode);
 }
 
+ssize_t read(int fd, void* bytes, size_t size) {
+  if (int e = Planted("read", FdPath(fd))) return errno = e, -1;
+  return Next<ssize_t (*)(int, void*, size_t)>("read")(fd, bytes, size);
+}
+
 ssize_t write(int fd, const void* bytes, size_t size) {
   if (int e = Planted("write", FdPath(fd))) return errno = e, -1;
   return Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, bytes, size);
+}
+
+int fchmod(int fd, mode_t mode) {
+  if (int e = Planted("chmod", FdPath(fd))) return errno = e, -1;
+  return Next<int (*)(int, mode_t)>("fchmod")(fd, mode);
 }
 
 int fsync(int fd) {

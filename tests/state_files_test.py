@@ -11,6 +11,7 @@ Usage: python3 state_files_test.py [--list | --scenario NAME] POBEG FAULTS
 FAULTS is the fault-planting library (tests/fault_injection.cc), or - where
 it cannot be loaded.
 """
+import errno
 import hashlib
 import os
 import shutil
@@ -39,6 +40,7 @@ NOT_KEPT = "pobeg: журнал игры не пишется ("
 KEPT_NO_MORE = "больше не пишется"
 NOT_CONTINUED = "pobeg: игру не продолжить: журнал игры не пишется ("
 FAREWELL = "pobeg --continue"
+FAREWELL_LINE = "pobeg: игра записана, продолжить её: pobeg --continue"
 NOBODY = 65534
 
 
@@ -96,11 +98,31 @@ class Place:
         return found
 
 
-def play(place, args=(), lines=("а",), env=None, command=None):
+def files_held(pid, folder):
+    """The names in |folder| that the process |pid| has open ("" for the
+    folder itself)."""
+    held = []
+    for fd in os.listdir("/proc/%d/fd" % pid):
+        try:
+            target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+        except OSError:
+            continue
+        if target == folder:
+            held.append("")
+        elif os.path.dirname(target) == folder:
+            held.append(os.path.basename(target))
+    return sorted(held)
+
+
+def play(place, args=(), lines=("а",), env=None, command=None, held=None):
     """The game at a terminal, with the error stream there too: each pause
     answered, each of |lines| typed at the next prompt or battle menu, then
-    a hang-up. (all shown, exit status or 128 + signal)."""
-    env = state_env(place.state, **(env or {}))
+    a hang-up. (all shown, exit status or 128 + signal). |held| gets the
+    files of the folder the game holds open once it waits for the player."""
+    extra, env = env or {}, state_env(place.state)
+    env.update(extra)
+    for name in [n for n, v in env.items() if v is None]:
+        del env[name]
     program, arguments = (command or [BINARY])[0], (command or [BINARY])[1:]
     child = pexpect.spawn(program, arguments + list(args), env=env,
                           encoding="utf-8", codec_errors="replace",
@@ -112,6 +134,8 @@ def play(place, args=(), lines=("а",), env=None, command=None):
         shown += child.before + (child.after if i < 3 else "")
         if i == 3:
             break
+        if held is not None and not held:
+            held.append(files_held(child.pid, os.path.realpath(place.folder)))
         if i == 0:
             child.send("x")
         elif left:
@@ -142,8 +166,7 @@ def kept(journal, previous):
     line typed, |previous| put aside (None: there is none)."""
     def check(place, shown, status):
         problems = []
-        if messages(shown)[:-1] or (messages(shown) and FAREWELL not in
-                                    messages(shown)[-1]):
+        if messages(shown) != [FAREWELL_LINE]:
             problems.append("said: %r" % messages(shown))
         if place.text("journal.txt") != journal:
             problems.append("journal: %r" % place.text("journal.txt"))
@@ -405,20 +428,178 @@ def test_unreadable_journal_is_kept(_):
         return problems
 
 
+def test_read_only_folder(_):
+    """A folder the game cannot write (a read-only file system): the game
+    plays without a journal, the current game stays, --continue refuses."""
+    with work_folder() as work:
+        place = Place(work)
+        mount = ["mount", "-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs",
+                 place.folder]
+        if subprocess.run(mount, capture_output=True).returncode != 0:
+            raise Skip("cannot mount a file system here")
+        try:
+            place.put("journal.txt", CURRENT)
+            subprocess.run(["mount", "-o", "remount,ro", place.folder],
+                           check=True)
+            before = place.snapshot(True)
+            reason = os.strerror(30)  # EROFS
+            shown, status = play(place)
+            problems = refused(at("lock"), reason)(place, shown, status, before)
+            shown, status = play(place, ("--continue",))
+            problems += continue_refused(at("lock"), reason)(
+                place, shown, status, before)
+            # Nor can a folder be made there.
+            inner = os.path.join(place.folder, "state")
+            shown, status = play(place, env={"XDG_STATE_HOME": inner})
+            line = NOT_KEPT + '"%s/pobeg": %s), игра идёт без него' % (inner,
+                                                                     reason)
+            if messages(shown) != [line]:
+                problems.append("said %r" % messages(shown))
+        finally:
+            subprocess.run(["umount", place.folder])
+        return problems
+
+
+def test_order_of_writes(_):
+    """The new journal is written whole and on the disk, folder and all,
+    before any rename; the renames are on the disk before play; only then
+    the line typed goes to the journal."""
+    if FAULTS == "-":
+        raise Skip("calls cannot be watched in this build")
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT)
+        place.put("previous-journal.txt", PREVIOUS)
+        log = os.path.join(work, "calls")
+        folder = os.path.realpath(place.folder)
+        env = {"LD_PRELOAD": FAULTS, "POBEG_FAULT_DIR": folder,
+               "POBEG_FAULT_LOG": log,
+               "ASAN_OPTIONS": "verify_asan_link_order=0"}
+        shown, status = play(place, ("--continue",
+                                     place.path("previous-journal.txt")),
+                             env=env)
+        problems = kept(PREVIOUS + "а\n", CURRENT)(place, shown, status)
+        with open(log) as f:
+            calls = [line.split(" ", 1) for line in f.read().splitlines()]
+        calls = [(call, os.path.relpath(path, folder)) for call, path in calls]
+        changes = [i for i, (call, _) in enumerate(calls)
+                   if call in ("link", "rename")]
+        if not changes:
+            return problems + ["nothing renamed: %r" % calls]
+
+        def last(wanted):
+            found = [i for i, c in enumerate(calls) if c == wanted]
+            return found[-1] if found else None
+        written = last(("write", "journal.txt.new"))
+        synced = last(("fsync", "journal.txt.new"))
+        if written is None or synced is None or not written < synced:
+            problems.append("the new journal is not written, then synced")
+        folder_syncs = [i for i, c in enumerate(calls) if c == ("fsync", ".")]
+        if not any(synced < i < changes[0] for i in folder_syncs):
+            problems.append("the folder is not synced before the renames")
+        line = [i for i, c in enumerate(calls) if c == ("write", "journal.txt")]
+        if not line or not any(changes[-1] < i < line[0] for i in folder_syncs):
+            problems.append("the renames are not synced before play")
+        if problems:
+            problems.append("calls: %r" % calls)
+        return problems
+
+
+def test_continue_through_a_pipe_refuses_what_is_no_journal(_):
+    """Through a pipe the game reads the current journal as at a terminal,
+    refuses what is no journal and changes nothing."""
+    problems = []
+    for what, setup in (("a link", link_to_letter("journal.txt")),
+                        ("a FIFO", fifo("journal.txt"))):
+        with work_folder() as work:
+            place = Place(work)
+            setup(place)
+            before = place.snapshot(True), place.snapshot(False)
+            p = subprocess.run([BINARY, "--continue"], input=b"",
+                               capture_output=True, env=state_env(place.state),
+                               timeout=TIMEOUT)
+            said = p.stderr.decode("utf-8").splitlines()
+            reason = LINK if what == "a link" else NOT_REGULAR
+            line = 'pobeg: не могу прочитать журнал "%s": %s' % (
+                place.path("journal.txt"), reason)
+            if said != [line] or p.returncode != 2 or p.stdout:
+                problems.append("%s: %r, %d" % (what, said, p.returncode))
+            if (place.snapshot(True), place.snapshot(False)) != before:
+                problems.append(what + ": a file changed")
+    return problems
+
+
 def test_continue_refuses_what_is_no_journal(_):
-    """A FIFO, the terminal itself, a folder: refused at once, status 2."""
+    """A FIFO, the terminal itself, a folder: refused at once, status 2; and
+    a file that is not the input of a game, each with its own reason."""
     problems = []
     with work_folder() as work:
         place = Place(work)
         pipe = os.path.join(work, "fifo")
         os.mkfifo(pipe)
-        for named in (pipe, "/dev/stdin", work):
+        cases = [(named, 'pobeg: не могу прочитать журнал "%s": %s'
+                  % (named, NOT_REGULAR)) for named in (pipe, "/dev/stdin", work)]
+        for name, data, why in (
+                ("bytes.txt", b"\xd0\xb8\xff\n", "это не текст в UTF-8"),
+                ("ended.txt", (OPENING + "выход\nиди вперёд\n").encode(),
+                 "игра в нём кончается раньше, чем он сам")):
+            named = os.path.join(work, name)
+            with open(named, "wb") as f:
+                f.write(data)
+            cases.append((named, 'pobeg: журнал "%s" не годится: %s; он не '
+                          'тронут' % (named, why)))
+        before = place.snapshot(True)
+        for named, line in cases:
             shown, status = play(place, ("--continue", named))
-            line = 'pobeg: не могу прочитать журнал "%s": %s' % (named,
-                                                                NOT_REGULAR)
             if messages(shown) != [line] or status != 2:
                 problems.append("%s: %r, %d" % (named, messages(shown), status))
+        if place.snapshot(True) != before:
+            problems.append("the folder changed")
     return problems
+
+
+def test_folder_found_by_home(_):
+    """Without XDG_STATE_HOME, or with a relative one, the journal is kept
+    under $HOME/.local/state; without an absolute HOME it is not kept."""
+    problems = []
+    with work_folder() as work:
+        place = Place(work)
+        home = os.path.join(work, "home")
+        os.mkdir(home)
+        for state in (None, "relative/state"):
+            shown, status = play(place, env={"XDG_STATE_HOME": state,
+                                             "HOME": home})
+            journal = os.path.join(home, ".local", "state", "pobeg",
+                                   "journal.txt")
+            if messages(shown) != [FAREWELL_LINE] or not os.path.isfile(journal):
+                problems.append("%s: %r" % (state, messages(shown)))
+            shutil.rmtree(os.path.join(home, ".local"))
+        line = NOT_KEPT + "HOME is not set), игра идёт без него"
+        for value in (None, "relative"):
+            shown, status = play(place, env={"XDG_STATE_HOME": None,
+                                             "HOME": value})
+            if messages(shown) != [line] or PAUSE not in shown:
+                problems.append("HOME %s: %r" % (value, messages(shown)))
+        if os.listdir(home) or os.path.exists(os.path.join(work, "relative")):
+            problems.append("a folder was made")
+    return problems
+
+
+def test_journal_that_cannot_be_made_private(_):
+    """A journal others may read that cannot be closed to them is not
+    used: the game plays without it and leaves it as it was."""
+    if FAULTS == "-":
+        raise Skip("faults cannot be planted in this build")
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT, 0o644)
+        before = place.snapshot(True)
+        env = {"LD_PRELOAD": FAULTS, "POBEG_FAULT": "chmod:1:EIO",
+               "POBEG_FAULT_DIR": os.path.realpath(place.folder),
+               "ASAN_OPTIONS": "verify_asan_link_order=0"}
+        shown, status = play(place, env=env)
+        return refused(at("journal.txt"), os.strerror(errno.EIO))(
+            place, shown, status, before)
 
 
 def test_continue_of_the_previous_game_swaps_them(_):
@@ -490,6 +671,25 @@ def test_transcript_fifo(_):
         if status != 129 or "Сторвен" not in text or "а\n" not in text:
             problems.append("with a reader: %d, %r" % (status, text[-200:]))
     return problems
+
+
+def test_transcript_that_cannot_be_written(_):
+    """A full disk under the transcript: said once, the game plays on and
+    its journal is kept."""
+    with work_folder() as work:
+        place = Place(work)
+        shown, status = play(place, ("--transcript", "/dev/full"))
+        line = ('pobeg: файл записи "/dev/full" больше не пишется (%s), игра '
+                'идёт без него' % os.strerror(28))  # ENOSPC
+        problems = []
+        said = messages(shown)
+        if len(said) != 2 or said[0] != line or said[1] != FAREWELL_LINE:
+            problems.append("said %r" % said)
+        if place.text("journal.txt") != "а\n":
+            problems.append("journal: %r" % place.text("journal.txt"))
+        if status != 129 or "Сторвен бьёт" not in shown:
+            problems.append("the game did not play on")
+        return problems
 
 
 def test_two_games_in_one_folder(_):
@@ -573,23 +773,25 @@ FAULT_BASES = {
 GAMES = ("journal.txt", "previous-journal.txt")
 
 
-def fault_run(base, fault, work):
+def fault_run(base, fault, work, log=None):
     place = Place(work)
     for name, text in base["files"].items():
         place.put(name, text)
     hit = os.path.join(work, "hit")  # outside the folder, and not the player's
     env = {"LD_PRELOAD": FAULTS, "POBEG_FAULT": fault,
            "POBEG_FAULT_DIR": os.path.realpath(place.folder),
-           "POBEG_FAULT_HIT": hit,
+           "POBEG_FAULT_HIT": hit, "POBEG_FAULT_LOG": log,
            # The sanitizers' runtime then need not come first.
            "ASAN_OPTIONS": "verify_asan_link_order=0"}
     args = tuple(place.path(a) if a.endswith(".txt") else a
                  for a in base["args"])
     outside = place.snapshot(False)
-    shown, status = play(place, args, base["lines"], env)
+    held = []
+    shown, status = play(place, args, base["lines"], env, held=held)
     problems = []
     if place.snapshot(False) != outside:
         problems.append("a file outside the folder changed")
+    place.held = held[0] if held else []
     return place, shown, status, os.path.exists(hit), problems
 
 
@@ -597,9 +799,14 @@ def games(place):
     return {name: place.text(name) for name in GAMES}
 
 
-def check_failure(base, place, shown, status):
-    """A call failed: the game said so once and lost nothing."""
+def check_failure(base, place, shown, status, reason=None, harmless=True):
+    """A call failed (or none, without a |reason|): the game said so once,
+    with the system's |reason|, and lost nothing; or it played on with its
+    journal where the call's failure is |harmless|."""
     said = messages(shown)
+    if reason is not None and said and said[0] != FAREWELL_LINE and \
+            reason not in said[0]:
+        return ["said %r, not why: %s" % (said, reason)]
     if len(said) == 1 and (said[0].startswith(NOT_KEPT) or
                            said[0].startswith(NOT_CONTINUED)):
         # At the start: both games exactly as they were.
@@ -608,18 +815,27 @@ def check_failure(base, place, shown, status):
             return ["said %r" % said]
         if said[0].startswith(NOT_CONTINUED) and status != 2:
             return ["--continue went on"]
+        # Playing without a journal, the game holds no file of the folder's
+        # but its lock.
+        if set(place.held) - {"", "lock"}:
+            return ["holds %r" % place.held]
     elif len(said) == 1 and said[0].startswith("pobeg: не могу прочитать "
                                                 "журнал ") and base["args"]:
         if status != 2:
             return ["--continue went on"]
         wanted = dict(base["files"])
-    elif len(said) == 1 and KEPT_NO_MORE in said[0]:
+    elif len(said) == 1 and said[0] == (
+            'pobeg: журнал игры "%s" больше не пишется (%s), игра идёт без '
+            'него' % (place.path("journal.txt"), reason)):
         wanted = base["line_lost"]  # a line's write: the rest is the player's
-    elif said == [] or (len(said) == 1 and FAREWELL in said[0]):
-        wanted = base["done"]       # a call whose failure is no harm
+    elif said == [FAREWELL_LINE] and harmless:
+        wanted = base["done"]
     else:
         return ["said %r" % said]
     problems = []
+    if wanted in (base["done"], base["line_lost"]) and \
+            place.held != ["", "journal.txt", "lock"]:
+        problems.append("holds %r" % place.held)
     if games(place) != {n: wanted.get(n) for n in GAMES}:
         problems.append("games %r, not %r" % (games(place), wanted))
     for name in ("journal.txt.new", "journal.txt.old"):
@@ -655,6 +871,16 @@ def fault_scenario(base_name, action):
     def run(_):
         if FAULTS == "-":
             raise Skip("faults cannot be planted in this build")
+        # The calls of a game with no fault: the sync of the folder after
+        # the last rename may fail with no harm, as every game is in place.
+        with work_folder() as work:
+            log = os.path.join(work, "calls")
+            fault_run(base, "none:0:EIO", work, log)
+            with open(log) as f:
+                calls = [line.split(" ")[0] for line in f.read().splitlines()]
+        renamed = max(i for i, c in enumerate(calls) if c == "rename")
+        harmless = {i + 1 for i, c in enumerate(calls)
+                    if i > renamed and c == "fsync"}
         problems = []
         for n in range(1, 60):
             with work_folder() as work:
@@ -667,7 +893,9 @@ def fault_scenario(base_name, action):
                 elif action == "KILL":
                     found += check_kill(base, place)
                 else:
-                    found += check_failure(base, place, shown, status)
+                    found += check_failure(base, place, shown, status,
+                                           os.strerror(getattr(errno, action)),
+                                           n in harmless)
                 with open(os.path.join(work, "hit")) if hit else \
                         open(os.devnull) as f:
                     call = f.read().strip()
