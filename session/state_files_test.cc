@@ -301,7 +301,15 @@ TEST_F(StateFilesTest, JournalLargerThanAnyGameIsRefused) {
   EXPECT_EQ(bytes.size(), kLargestJournal);
   EXPECT_EQ(ReadJournalFile(In("named.txt"), &bytes, &err), FileStatus::kDone);
   for (const char* name : {"journal.txt", "named.txt"}) {
-    truncate(In(name).c_str(), kLargestJournal + 1);
+    ASSERT_EQ(truncate(In(name).c_str(), kLargestJournal + 1), 0);
+  }
+  EXPECT_EQ(ReadStateFile(folder, "journal.txt", &bytes, &err),
+            FileStatus::kTooLarge);
+  EXPECT_EQ(ReadJournalFile(In("named.txt"), &bytes, &err),
+            FileStatus::kTooLarge);
+  // Refused by its size alone, however large: nothing is read or kept.
+  for (const char* name : {"journal.txt", "named.txt"}) {
+    ASSERT_EQ(truncate(In(name).c_str(), off_t{1} << 40), 0);
   }
   EXPECT_EQ(ReadStateFile(folder, "journal.txt", &bytes, &err),
             FileStatus::kTooLarge);
