@@ -1,4 +1,5 @@
-# Cross-builds pobeg.exe for 64-bit Windows with MinGW-w64:
+# Cross-builds pobeg.exe for 64-bit Windows with MinGW-w64 (the preset
+# windows uses it):
 #   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

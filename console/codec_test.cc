@@ -209,7 +209,9 @@ TEST_F(LocaleCodecTest, DecodesOneCharacterAtATime) {
     EXPECT_EQ(Decode(Charset::kLocale, c.bytes.data(), c.bytes.size(),
                      c.atEnd, out),
               c.used);
-    if (c.used > 0) EXPECT_EQ(out, c.c);
+    if (c.used > 0) {
+      EXPECT_EQ(out, c.c);
+    }
   }
   EXPECT_EQ(DecodeAll(Charset::kLocale, "иди\xff\xd0"),
             std::wstring(L"иди") + R + R);

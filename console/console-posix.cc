@@ -355,7 +355,9 @@ class PosixConsole final : public ConsoleDevice {
                    : 24;
     bytes += LastLines(screen_, rows);
     WriteAll(STDOUT_FILENO, bytes);
-    cursorAtLineStart = bytes.empty() || bytes.back() == '\n';
+    // The game waits for the player again: after a prompt, or for a line
+    // the player may have begun.
+    cursorAtLineStart = 0;
     return true;
   }
 

@@ -162,7 +162,8 @@ void SessionConsole::Show(std::wstring_view text) {
     screenLines_ = 0;
   }
   screen_.append(text);
-  screenLines_ += static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
+  screenLines_ +=
+      static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
   // Cut back to a screen now and then rather than at every write, so that
   // replaying takes time in proportion to the journal.
   if (screen_.size() > 2 * kScreenChars || screenLines_ > 2 * kScreenLines) {

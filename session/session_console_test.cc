@@ -160,7 +160,9 @@ class Watched final : public ConsoleDevice {
     Waits();
     return false;
   }
-  void WriteError(std::wstring_view line) override { console_.WriteError(line); }
+  void WriteError(std::wstring_view line) override {
+    console_.WriteError(line);
+  }
   std::wstring Decode(std::string_view bytes) override {
     return console_.Decode(bytes);
   }
@@ -278,8 +280,8 @@ TEST_F(SessionTest, TheRestoredScreenIsTheEndOfWhatWasShown) {
     std::wstring after = expected.fromThere.substr(expected.restored.size());
     ASSERT_TRUE(resumed.starts_with(kCls));
     ASSERT_TRUE(resumed.ends_with(after));
-    std::wstring kept =
-        resumed.substr(kCls.size(), resumed.size() - kCls.size() - after.size());
+    std::wstring kept = resumed.substr(
+        kCls.size(), resumed.size() - kCls.size() - after.size());
     ASSERT_LT(kept.size(), expected.restored.size());
     EXPECT_TRUE(expected.restored.ends_with(kept));
     EXPECT_LE(LinesIn(kept), 500u);
@@ -418,9 +420,9 @@ TEST_F(SessionTest, EachLineGoesToTheJournalInOneWrite) {
     writes.emplace_back(packet.data(), static_cast<size_t>(n));
   }
   close(ends[1]);
-  std::vector<std::string> expected = {"а\n", "а\n", "а\n", "а\n", "\n", nul, longLine,
-                                       Repeat("ж", 4096),
-                                       Repeat("ж", 904) + "\n", "help\n"};
+  std::vector<std::string> expected = {
+      "а\n", "а\n", "а\n", "а\n", "\n", nul, longLine,
+      Repeat("ж", 4096), Repeat("ж", 904) + "\n", "help\n"};
   EXPECT_EQ(writes, expected);
 }
 

@@ -436,7 +436,8 @@ def test_journal_write_fails_at_a_terminal(binary, work):
         said = f.read()
     journal = os.path.join(state, "pobeg", "journal.txt")
     assert said == ('pobeg: журнал игры "%s" больше не пишется (%s), игра '
-                    'идёт без него\n' % (journal, os.strerror(errno.EFBIG))), said
+                    'идёт без него\n'
+                    % (journal, os.strerror(errno.EFBIG))), said
     with open(journal, "rb") as f:
         assert f.read() == opening + "иди вперёд\n".encode()[:5]
 

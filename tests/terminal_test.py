@@ -10,13 +10,16 @@ import shlex
 import shutil
 import signal
 import subprocess
+import struct
 import sys
 import tempfile
+import termios
 import threading
+import time
 
 import pexpect
 
-from pobeg_testing import scenarios
+from pobeg_testing import model, scenarios, waiting, walks
 from pobeg_testing.terminal import (ENV, MENU_END, PAUSE, PROMPT, TIMEOUT, Game,
                                     Terminal, quiet, spawn, win_opening)
 from pobeg_testing.tmux import Pane
@@ -298,7 +301,162 @@ def test_suspend_and_continue(binary, editor):
             child.expect_exact("$ ")
             assert shell.stty() == shell.before
             shell.close()
+    # Stopped and continued from outside (kill -STOP, kill -CONT), as a
+    # background job that read the terminal is when it is brought back.
+    for where, reach, typed, drawn, key, answer in places[:2]:
+        game = Game(binary)
+        child = game.child
+        reach(child, typed)
+        assert quiet(child), "%s: the game must be waiting" % where
+        game.signal(signal.SIGSTOP)
+        assert stopped(game.pid()), "%s: the game did not stop" % where
+        game.signal(signal.SIGCONT)
+        i = child.expect_exact([CLEAR, pexpect.TIMEOUT], timeout=5)
+        if i != 0 or child.expect_exact([drawn, CLEAR, pexpect.TIMEOUT], timeout=5) != 0:
+            problems.append("kill -CONT, %s: not drawn again: %r" % (where, child.before[-300:]))
+        child.send(key)
+        child.expect_exact(answer)
+        child.sendeof()
+        game.finish(0)
     return problems
+
+
+def stopped(pid, seconds=15):
+    """True once |pid| stands stopped; False when it has not in |seconds|."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        with open("/proc/%d/stat" % pid) as f:
+            if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                return True
+        time.sleep(0.005)
+    return False
+
+
+def stop_and_continue(game):
+    """kill -STOP, then kill -CONT once the game stands stopped."""
+    game.signal(signal.SIGSTOP)
+    assert stopped(game.pid()), "the game did not stop"
+    game.signal(signal.SIGCONT)
+
+
+def first_screen():
+    """The first view with the opening battle's introductions, up to and
+    with the first pause's prompt, as the model writes it."""
+    out = model.play(b"")[0].decode("utf-8")
+    return out[1:out.index(model.PAUSE_PROMPT) + len(model.PAUSE_PROMPT)]
+
+
+def test_a_stop_draws_as_much_as_the_terminal_shows(binary):
+    """After a stop the screen is drawn again as the terminal of its size
+    shows it: its last rows, the cursor's line included, and nothing else
+    (a terminal that tells no size counts as 24 rows); a terminal that cannot
+    clear gets it on a new line."""
+    lines = first_screen().split("\n")
+    problems = []
+    for term, rows in (("xterm", 40), ("xterm", 10), ("xterm", 1), ("xterm", 0),
+                       ("dumb", 40)):
+        game = Game(binary, term)
+        child = game.child
+        child.expect_exact(PAUSE)
+        assert quiet(child), "the pause must wait"
+        fcntl.ioctl(game.terminal.master, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", rows, 100, 0, 0))
+        stop_and_continue(game)
+        shown = "\r\n".join(lines[-(rows or 24):])
+        drawn = (CLEAR if term != "dumb" else "\r\n") + shown
+        i = child.expect_exact([drawn, pexpect.TIMEOUT], timeout=5)
+        if i != 0 or child.before or not quiet(child):
+            problems.append("TERM=%s, %d rows: %r" % (term, rows, child.before[-200:]))
+        child.send("q")
+        child.expect_exact(MENU_END)
+        # The player starts a key; the stop loses none of what is shown, and
+        # a farewell afterwards still stands on a line of its own.
+        child.send("а")
+        child.expect_exact("а")
+        stop_and_continue(game)
+        child.expect_exact(CLEAR if term != "dumb" else "\r\n")
+        if rows != 1:   # one row shows only the cursor's line, empty
+            child.expect_exact(MENU_END)
+        assert quiet(child), "the battle menu must wait"
+        child.sendcontrol("c")
+        last = game.finish(130)
+        if not re.fullmatch(r"\^C\r\n" + FAREWELL, last):
+            problems.append("TERM=%s, %d rows: the farewell: %r" % (term, rows, last))
+    return problems
+
+
+@needs_editor
+def test_a_stop_draws_a_long_screen_from_a_whole_line(binary):
+    """A screen that has grown past what the game keeps of it (a plain view
+    never clears; here help, again and again) is drawn from a whole line
+    that stood on it, and no more than the game keeps."""
+    game = Game(binary)
+    child = game.child
+    child.logfile_read = shown = io.StringIO()
+    win_opening(child, list("abcdefghij"))
+    for n in range(60):   # each line of its own, so the screen's end is known
+        child.send("help %d\r" % n)
+        child.expect_exact(PROMPT)
+    assert quiet(child), "the prompt must wait"
+    lines = set(shown.getvalue().split("\r\n"))
+    last = shown.getvalue().split("\r\n")[-2]   # the help's last line
+    fcntl.ioctl(game.terminal.master, termios.TIOCSWINSZ,
+                struct.pack("HHHH", 5000, 100, 0, 0))
+    stop_and_continue(game)
+    child.expect_exact(CLEAR)
+    child.expect_exact(PROMPT + "help 59\r\n")
+    drawn = child.before + child.after
+    child.expect_exact(last + "\r\n" + PROMPT)
+    drawn += child.before + child.after
+    while not quiet(child):   # the editor may draw its line again for the resize
+        child.expect(r"(?s).+")
+    problems = []
+    size = len(drawn.replace("\r\n", "\n").encode("utf-8"))
+    if not 1 << 15 <= size <= 1 << 16:
+        problems.append("%d bytes drawn, not 32 to 64 KiB" % size)
+    if drawn.split("\r\n")[0] not in lines:
+        problems.append("drawn from a part of a line: %r" % drawn[:100])
+    child.sendeof()
+    game.finish(0)
+    return problems
+
+
+def test_a_stop_changes_nothing_written_to_a_file(binary):
+    """With the output in a file, a stop draws nothing into it."""
+    outputs = []
+    for stop in (False, True):
+        with tempfile.TemporaryFile() as out:
+            terminal = Terminal([binary], dict(ENV, XDG_STATE_HOME=tempfile.mkdtemp()),
+                                stdout=out)
+            child = terminal.screen(lambda: terminal.process.pid)
+            child.send("x")          # the first pause
+            child.send("а\r")        # a punch, then the zombie's reply
+            if stop:                 # stopped at a pause and at a key
+                stop_and_continue(Pid(terminal.process.pid))
+            child.send("y")          # its pause
+            if stop:
+                assert waiting.wait_until(terminal.process.pid)
+                stop_and_continue(Pid(terminal.process.pid))
+            child.sendeof()          # at the battle menu: the end
+            assert terminal.process.wait(timeout=15) == 0
+            terminal.close()
+            out.seek(0)
+            outputs.append(out.read())
+    assert outputs[0] == outputs[1], "the stop wrote into the file"
+    assert outputs[0].count(model.PAUSE_PROMPT.encode("utf-8")) == 2
+
+
+class Pid:
+    """A process to stop and continue, as Game has it."""
+
+    def __init__(self, pid):
+        self._pid = pid
+
+    def pid(self):
+        return self._pid
+
+    def signal(self, sig):
+        os.kill(self._pid, sig)
 
 
 # The farewell, as a pattern.
@@ -371,48 +529,75 @@ def test_a_journal_not_kept_is_said_under_the_first_view(binary):
 
 # Runs the game with no room for any file to grow, so that the first line
 # written to its journal fails.
+# Runs the game with room for no more than LIMIT bytes in any file it
+# writes, so that the journal fails once it holds them.
 NO_ROOM = r"""#!%s
 import os, resource, signal
 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write fails instead
-resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0))
+resource.setrlimit(resource.RLIMIT_FSIZE, (%d, %d))
 os.execv(%r, [%r])
 """
 STOPPED = (r"pobeg: журнал игры [^\r\n]*journal\.txt\" больше не пишется "
            r"\([^\r\n]*\), игра идёт без него\r\n")
 
 
+def play_lines(child, text):
+    """Types each line of |text|, a key at every pause, until the game waits
+    at its prompt, battle menu or weapon menu."""
+    waits = [re.escape(PAUSE), re.escape(PROMPT), re.escape(MENU_END),
+             r"5\) [^\r\n]*\r\n"]
+    for line in text.splitlines():
+        child.send(line + "\r")
+        while True:
+            i = child.expect(waits)
+            if i == 0:
+                child.send("x")
+            elif i != 3 or line == "в":   # the list waits for its slot
+                break
+
+
 def test_a_journal_that_stops_is_said_where_it_is_seen(binary):
-    """The journal fails at the player's first line: said on a line of its
+    """The journal fails at a line the player types: said on a line of its
     own (after a line the player ended with Ctrl-D too), and said again
-    under the screen that a clear put in its place."""
+    under the screen that a clear put in its place, above the prompt."""
     work = tempfile.mkdtemp(prefix="pobeg-no-room-")
-    wrapper = os.path.join(work, "pobeg")
-    with open(wrapper, "w") as f:
-        f.write(NO_ROOM % (sys.executable, binary, binary))
-    os.chmod(wrapper, 0o755)
+    walk = walks.FULL_WALK
+    to_torture_room = walk[:walk.index("иди на юг\n", walk.index("в 2\n"))]
     problems = []
-    # What is typed at the first battle menu, and what must follow it.
+    # What the journal holds, what is typed then, what must follow, and the
+    # keys that then end the game, each once it waits (Ctrl-D at a pause is
+    # a key).
     cases = [
-        # The weapon menu clears the screen: said under its list.
-        ("в\r", re.escape(CLEAR) + r"Чем хочешь вооружиться\?\r\n(\d\) [^\r\n]*\r\n){6}"
-         + STOPPED + "$"),
-        # A key ended by Ctrl-D leaves the cursor after it.
-        ("а" + "\x04" * 2, r"а\r\n" + STOPPED),
+        ("", "в\r", re.escape(CLEAR) + r"Чем хочешь вооружиться\?\r\n"
+         r"(\d\) [^\r\n]*\r\n){6}" + STOPPED + "$", "\x04"),  # under the list
+        ("", "а\r", r"а\r\n" + STOPPED, "\x04\x04"),          # no blank line
+        ("", "а" + "\x04" * 2, r"а\r\n" + STOPPED, ""),       # a key ended by Ctrl-D
+        # The view of a room with the key on its floor.
+        (to_torture_room, "иди на юг\r",
+         r"Здесь лежит ключ\.\r\n" + STOPPED + re.escape(PROMPT) + "$", "\x04"),
     ]
-    for typed, shown in cases:
+    for number, (before, typed, shown, end) in enumerate(cases):
+        wrapper = os.path.join(work, "pobeg%d" % number)
+        limit = len(before.encode("utf-8"))
+        with open(wrapper, "w") as f:
+            f.write(NO_ROOM % (sys.executable, limit, limit, binary, binary))
+        os.chmod(wrapper, 0o755)
         game = Game(wrapper)
         child = game.child
         child.expect_exact(PAUSE)
         child.send("x")
         child.expect_exact(MENU_END)
+        play_lines(child, before)
         child.send(typed)
         i = child.expect([shown, pexpect.TIMEOUT], timeout=5)
         if i != 0:
             problems.append("%r: %r" % (typed, child.before[-400:]))
-        if typed == "в\r":
-            assert quiet(child), "the weapon menu must wait"
-            child.sendeof()
-        if "игра записана" in game.finish(0):
+        for key in end:
+            child.send(key)
+        last = game.finish(0)
+        if "больше не пишется" in last:
+            problems.append("%r: said again" % typed)
+        if "игра записана" in last:
             problems.append("%r: a farewell for a journal that stopped" % typed)
     shutil.rmtree(work, ignore_errors=True)
     return problems
