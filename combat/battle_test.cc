@@ -198,6 +198,18 @@ TEST_F(BattleTest, AHeroAlreadyDownLosesAtOnce) {
   EXPECT_EQ(console_.unread(), 3u);  // no key was read
 }
 
+TEST_F(BattleTest, OneHealthPointIsAliveToTheEnd) {
+  // The zombie misses every time in the opening: the hero keeps his one
+  // point through the whole battle and wins it.
+  Hero->health = 1;
+  EXPECT_FALSE(Fight(kWinOpening));
+  std::wstring out = Output();
+  EXPECT_NE(out.find(L"\nТы выиграл бой.\n"), std::wstring::npos);
+  EXPECT_EQ(out.find(L"Ты проиграл"), std::wstring::npos);
+  EXPECT_NE(out.find(Status(1, 3)), std::wstring::npos);
+  EXPECT_EQ(Hero->health, 1);
+}
+
 TEST_F(BattleTest, AnEnemyAlreadyDownLosesAtOnce) {
   ZombieCellmate->health = -3;
   EXPECT_FALSE(Fight(""));

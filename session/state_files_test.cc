@@ -309,7 +309,7 @@ TEST_F(StateFilesTest, JournalLargerThanAnyGameIsRefused) {
             FileStatus::kTooLarge);
 }
 
-TEST_F(StateFilesTest, AnotherUsersJournalIsNotTaken) {
+TEST_F(StateFilesTest, AnotherUsersJournalIsTakenOnlyWhenNamed) {
   if (!Root()) GTEST_SKIP() << "only root can give a file to another user";
   Open();
   Put(In("journal.txt"), "а\n", 0644);
@@ -318,6 +318,10 @@ TEST_F(StateFilesTest, AnotherUsersJournalIsNotTaken) {
   EXPECT_EQ(ReadStateFile(folder, "journal.txt", &bytes, &err),
             FileStatus::kForeign);
   EXPECT_EQ(Mode(In("journal.txt")), 0644u);
+  // Named by the player, it is read like any file the player can read.
+  EXPECT_EQ(ReadJournalFile(In("journal.txt"), &bytes, &err),
+            FileStatus::kDone);
+  EXPECT_EQ(bytes, "а\n");
 }
 
 TEST_F(StateFilesTest, OneGameHoldsTheFolder) {
