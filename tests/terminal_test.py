@@ -88,7 +88,8 @@ def test_keys_that_edit_the_line(binary):
     """Home and End as tmux, screen and the Linux console send them, and
     Ctrl-D: nothing at the end of a line, the character under the cursor
     deleted inside it. Each line, typed with a letter too many or too few,
-    is mended into one that moves the hero nowhere."""
+    is mended into one that moves the hero nowhere; the journal shows the
+    lines as the game got them."""
     lines = [
         "ди назад" + "\x1b[1~" + "и" + "\x1b[4~" + "\r",
         "иди наз" + "\x04" + "Xад" + LEFT * 3 + "\x04" + "\r",
@@ -101,8 +102,11 @@ def test_keys_that_edit_the_line(binary):
         i = child.expect_exact(["Дальше некуда идти.", PROMPT, "status="])
         assert i == 0, "%r was not mended: %r" % (typed, child.before[-200:])
         child.expect_exact(PROMPT)
+    with open(os.path.join(game.dir, "state", "pobeg", "journal.txt")) as f:
+        kept = f.read()
     child.sendeof()
     game.finish(0)
+    assert kept == "а\n" * 4 + "иди назад\n" * len(lines), kept
 
 
 def test_end_of_input_at_an_empty_prompt(binary):
