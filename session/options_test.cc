@@ -163,6 +163,14 @@ TEST_F(OptionsTest, ArgumentListsAndHowTheyEnd) {
   }
 }
 
+// The program's own name is no argument, whatever it is called.
+TEST_F(OptionsTest, TheProgramsNameIsNoQuestion) {
+  const char* argv[] = {"--help", nullptr};
+  EXPECT_FALSE(Run("", [&] { options_ = HandleArguments(1, argv); }));
+  EXPECT_EQ(Output(), L"");
+  EXPECT_EQ(console_.errors(), L"");
+}
+
 TEST_F(OptionsTest, SessionOptionsInAnyOrder) {
   struct Case {
     std::initializer_list<const char*> arguments;
