@@ -51,8 +51,11 @@ def Journals(size):
         # A real game: all four battles won, then walking round the block.
         "a walk round and round": Repeated(
             walk, "".join(line + "\n" for line in ROUND), size),
-        # One command line as long as the journal.
+        # One command line as long as the journal, which the game keeps.
         "one long line": OPENING.encode() + b"x" * (size - 9) + b"\n",
+        # One battle key's line as long, which the game reads and drops.
+        "one long key line": (OPENING + "иди вперёд\nб").encode()
+        + b"x" * (size - 35) + b"\n",
     }
 
 

@@ -31,8 +31,6 @@ void SessionConsole::Replay(std::string journal) {
   size_t feed = body.rfind('\n');
   lastLine_ = feed == std::string_view::npos ? 0 : feed + 1;
   hidden_ = !replay_.empty();
-  screen_.clear();
-  screenLines_ = 0;
 }
 
 void SessionConsole::KeepJournal(std::FILE* file, std::wstring what,
@@ -61,7 +59,6 @@ void SessionConsole::FlushToScreen() {
 }
 
 void SessionConsole::FlushAll() {
-  if (hidden_) return;
   live_->FlushAll();
   FlushTranscript();
 }
@@ -69,7 +66,6 @@ void SessionConsole::FlushAll() {
 void SessionConsole::Clear() {
   if (hidden_) {
     screen_.clear();
-    screenLines_ = 0;
   } else if (plain_) {
     Write(L"\n");
     FlushToScreen();
@@ -152,6 +148,7 @@ void SessionConsole::GoLive() {
   std::wstring screen = std::exchange(screen_, std::wstring());
   Clear();
   Write(screen);
+  FlushToScreen();
 }
 
 void SessionConsole::Show(std::wstring_view text) {
@@ -159,16 +156,11 @@ void SessionConsole::Show(std::wstring_view text) {
     // This alone fills the screen.
     text.remove_prefix(text.size() - kScreenChars);
     screen_.clear();
-    screenLines_ = 0;
   }
   screen_.append(text);
-  screenLines_ +=
-      static_cast<size_t>(std::count(text.begin(), text.end(), L'\n'));
   // Cut back to a screen now and then rather than at every write, so that
   // replaying takes time in proportion to the journal.
-  if (screen_.size() > 2 * kScreenChars || screenLines_ > 2 * kScreenLines) {
-    CutToScreen();
-  }
+  if (screen_.size() > 2 * kScreenChars) CutToScreen();
 }
 
 void SessionConsole::CutToScreen() {
@@ -183,7 +175,6 @@ void SessionConsole::CutToScreen() {
     --at;
   }
   screen_.erase(0, at);
-  screenLines_ = lines;
 }
 
 // The journal's line the game starts on, whole, where the game reads it, as

@@ -67,7 +67,6 @@ class SessionConsole final : public ConsoleDevice {
   // What the screen would show of all written since the last clear, while
   // replaying: its last lines only, however much a journal shows.
   std::wstring screen_;
-  size_t screenLines_ = 0;
   std::FILE* journal_ = nullptr;
   std::wstring journalWhat_;
   std::wstring farewell_;

@@ -140,9 +140,10 @@ class Watched final : public ConsoleDevice {
 
   void Write(std::wstring_view text) override {
     shown_.append(text);
+    unflushed_ = true;
     console_.Write(text);
   }
-  void FlushToScreen() override {}
+  void FlushToScreen() override { unflushed_ = false; }
   void FlushAll() override {}
   void Clear() override {
     shown_.append(kCls);
@@ -154,6 +155,8 @@ class Watched final : public ConsoleDevice {
   }
   int ReadChar() override {
     Waits();
+    // The prompt or the menu must be on the screen while the game waits.
+    if (unflushed_) ++unflushedReads;
     return console_.ReadChar();
   }
   bool ReadEditedLine(std::wstring&, bool&) override {
@@ -171,9 +174,13 @@ class Watched final : public ConsoleDevice {
     console_.SayOnSignal(line);
   }
 
+  const std::wstring& shown() const { return shown_; }
+
   // What was shown when the game first waited.
   std::wstring firstWait;
   bool waited = false;
+  // Reads while something written was not yet on the screen.
+  int unflushedReads = 0;
   std::function<void(const std::wstring& shown)> onWait;
 
  private:
@@ -185,6 +192,7 @@ class Watched final : public ConsoleDevice {
 
   MemoryConsole& console_;
   std::wstring shown_;
+  bool unflushed_ = false;
 };
 
 // A console that replays a journal and then hands over to the player.
@@ -200,11 +208,14 @@ class SessionTest : public GameTest {
     console_.Reset(typed);
     PlayOn(&session);
     firstWait_ = player.firstWait;
+    unflushedReads_ = player.unflushedReads;
     return Output();
   }
 
-  // What the player had seen when the game first waited, in Resume.
+  // What the player had seen when the game first waited, in Resume, and how
+  // often a read found something written not yet on the screen.
   std::wstring firstWait_;
+  int unflushedReads_ = 0;
 };
 
 TEST_F(SessionTest, ResumesWhereThePlayerLeft) {
@@ -251,6 +262,7 @@ TEST_F(SessionTest, ResumesWhereThePlayerLeft) {
     EXPECT_EQ(resumed, expected.fromThere);
     // The screen is there before the player is asked for anything.
     EXPECT_EQ(firstWait_, expected.restored);
+    EXPECT_EQ(unflushedReads_, 0);
     // Every pause from there on waits for the player, none before.
     EXPECT_EQ(waited, expected.pauses);
     EXPECT_TRUE(expected.fromThere.find(L"Ты выиграл бой.") !=
@@ -318,6 +330,13 @@ TEST_F(SessionTest, TheTranscriptIsWrittenOutWheneverTheGameWaits) {
   console_.Reset(kWinOpening + "help\nhelp\nиди вперёд\n");
   PlayOn(&session);
   const std::string whole = Contents(path);
+  // And at the end, all of it: the last screen, up to the line feed that
+  // the end of input brings.
+  const std::wstring& all = player.shown();
+  std::string end;
+  Encode(Charset::kUtf8, all.substr(all.rfind(kCls)), end);
+  EXPECT_TRUE(all.ends_with(L"\n\n"));
+  EXPECT_TRUE(whole.ends_with(end));
   ASSERT_GT(waits.size(), 10u);
   for (const auto& [shown, onDisk] : waits) {
     EXPECT_GE(onDisk.size(), shown);

@@ -62,8 +62,10 @@ FileStatus ReadAll(int fd, const struct stat& info, std::string* bytes,
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Failure(errno, err);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failure(errno, err);
+    }
     if (n == 0) return FileStatus::kDone;
     // It may have grown since it was measured.
     if (bytes->size() + n > kLargestJournal) return FileStatus::kTooLarge;
@@ -74,8 +76,10 @@ FileStatus ReadAll(int fd, const struct stat& info, std::string* bytes,
 FileStatus WriteAll(int fd, std::string_view bytes, std::string* err) {
   while (!bytes.empty()) {
     ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Failure(errno, err);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Failure(errno, err);
+    }
     bytes.remove_prefix(n);
   }
   return FileStatus::kDone;
@@ -223,11 +227,10 @@ FileStatus AppendToStateFile(const StateFolder& folder,
   int fd = openat(folder.handle, name.c_str(),
                   O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Failure(errno, err);
+  // Opened without waiting, should it be a FIFO; a regular file, as it must
+  // be, never waits anyway.
   struct stat info;
   FileStatus status = CheckFile(fd, true, &info, err);
-  if (status == FileStatus::kDone && !Blocking(fd)) {
-    status = Failure(errno, err);
-  }
   if (status != FileStatus::kDone) {
     close(fd);
     return status;

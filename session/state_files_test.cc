@@ -307,6 +307,14 @@ TEST_F(StateFilesTest, JournalLargerThanAnyGameIsRefused) {
             FileStatus::kTooLarge);
   EXPECT_EQ(ReadJournalFile(In("named.txt"), &bytes, &err),
             FileStatus::kTooLarge);
+  // Refused by its size alone, however large: nothing is read or kept.
+  for (const char* name : {"journal.txt", "named.txt"}) {
+    ASSERT_EQ(truncate(In(name).c_str(), off_t{1} << 40), 0);
+  }
+  EXPECT_EQ(ReadStateFile(folder, "journal.txt", &bytes, &err),
+            FileStatus::kTooLarge);
+  EXPECT_EQ(ReadJournalFile(In("named.txt"), &bytes, &err),
+            FileStatus::kTooLarge);
 }
 
 TEST_F(StateFilesTest, AnotherUsersJournalIsTakenOnlyWhenNamed) {

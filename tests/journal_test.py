@@ -446,7 +446,8 @@ def test_journal_write_fails_at_a_terminal(binary, work):
     out, err, status = through_pipe(binary, ["--continue"], b"", state)
     expected, expected_status = resumed_screen(OPENING, "")
     assert (out.decode("utf-8"), status) == (expected, expected_status)
-    assert err.count("\n") == 1 and "оборвана" in err and journal in err, err
+    assert err == ('pobeg: последняя строка журнала "%s" оборвана и '
+                   'отброшена, игра продолжается без неё\n' % journal), err
     with open(journal, "rb") as f:
         assert f.read() == opening + "иди вперёд\n".encode()[:5], "changed"
     # At a terminal the journal is then written anew without it, and goes on.

@@ -502,6 +502,19 @@ def test_order_of_writes(_):
             problems.append("the renames are not synced before play")
         if problems:
             problems.append("calls: %r" % calls)
+        # A put-aside a killed game left half done is finished for good too.
+        shutil.rmtree(place.folder)
+        os.mkdir(place.folder, 0o700)
+        kill_left_aside(place)
+        os.remove(log)
+        play(place, ("--continue",), env=env)
+        with open(log) as f:
+            calls = [tuple(line.split(" ", 1)) for line in f.read().splitlines()]
+        calls = [(call, os.path.relpath(path, folder)) for call, path in calls]
+        moved = ("rename", "journal.txt.old")
+        if moved not in calls or ("fsync", ".") not in \
+                calls[calls.index(moved):]:
+            problems.append("the finished put-aside is not synced: %r" % calls)
         return problems
 
 
@@ -526,6 +539,20 @@ def test_continue_through_a_pipe_refuses_what_is_no_journal(_):
                 problems.append("%s: %r, %d" % (what, said, p.returncode))
             if (place.snapshot(True), place.snapshot(False)) != before:
                 problems.append(what + ": a file changed")
+    # With no input at all (standard input closed) the journal is taken up
+    # as with an empty one.
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT)
+        runs = [subprocess.run([BINARY, "--continue"], capture_output=True,
+                               env=state_env(place.state), timeout=TIMEOUT,
+                               **how)
+                for how in ({"input": b""},
+                            {"stdin": subprocess.DEVNULL,
+                             "preexec_fn": lambda: os.close(0)})]
+        empty, closed = [(p.returncode, p.stdout, p.stderr) for p in runs]
+        if closed != empty or empty[0] != 0 or not empty[1]:
+            problems.append("stdin closed: %r" % (closed[2],))
     return problems
 
 
@@ -574,6 +601,16 @@ def test_folder_found_by_home(_):
             if messages(shown) != [FAREWELL_LINE] or not os.path.isfile(journal):
                 problems.append("%s: %r" % (state, messages(shown)))
             shutil.rmtree(os.path.join(home, ".local"))
+        # Slashes at the end of XDG_STATE_HOME name the same folder.
+        blocked = os.path.join(work, "blocked")
+        os.makedirs(blocked)
+        with open(os.path.join(blocked, "pobeg"), "w"):
+            pass
+        shown, status = play(place, env={"XDG_STATE_HOME": blocked + "//"})
+        line = NOT_KEPT + '"%s/pobeg": %s), игра идёт без него' % (blocked,
+                                                                 NOT_REGULAR)
+        if messages(shown) != [line]:
+            problems.append("slashes: %r" % messages(shown))
         line = NOT_KEPT + "HOME is not set), игра идёт без него"
         for value in (None, "relative"):
             shown, status = play(place, env={"XDG_STATE_HOME": None,
@@ -707,7 +744,10 @@ def test_two_games_in_one_folder(_):
         first.expect_exact(MENU_END)
         first.send("а\r")
         first.expect_exact(PAUSE)
-        shown, status = play(place, lines=("а", "а"))
+        held = []
+        shown, status = play(place, lines=("а", "а"), held=held)
+        if held != [[""]]:
+            problems.append("the second game holds %r" % held)
         said = messages(shown)
         line = NOT_KEPT + '"%s": там уже идёт другая игра), игра идёт без ' \
             'него' % place.folder
