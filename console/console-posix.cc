@@ -405,6 +405,16 @@ class PosixConsole final : public ConsoleDevice {
     cut = cut == std::string::npos ? 0 : cut + 1;
     std::string prompt = out_.substr(cut);
     out_.resize(cut);
+    if (cut == 0 && !cursorAtLineStart) {
+      // The prompt is on the screen already: it is taken off its line and
+      // drawn again under the messages.
+      size_t line = screen_.rfind('\n');
+      line = line == std::string::npos ? 0 : line + 1;
+      prompt.insert(0, screen_, line);
+      screen_.resize(line);
+      WriteAll(STDOUT_FILENO, "\r\033[K");
+      cursorAtLineStart = 1;
+    }
     for (const std::wstring& line : lines) WriteError(line);
     out_ += prompt;
   }

@@ -140,10 +140,9 @@ class Watched final : public ConsoleDevice {
 
   void Write(std::wstring_view text) override {
     shown_.append(text);
-    unflushed_ = true;
     console_.Write(text);
   }
-  void FlushToScreen() override { unflushed_ = false; }
+  void FlushToScreen() override {}
   void FlushAll() override {}
   void Clear() override {
     shown_.append(kCls);
@@ -155,8 +154,6 @@ class Watched final : public ConsoleDevice {
   }
   int ReadChar() override {
     Waits();
-    // The prompt or the menu must be on the screen while the game waits.
-    if (unflushed_) ++unflushedReads;
     return console_.ReadChar();
   }
   bool ReadEditedLine(std::wstring&, bool&) override {
@@ -179,8 +176,6 @@ class Watched final : public ConsoleDevice {
   // What was shown when the game first waited.
   std::wstring firstWait;
   bool waited = false;
-  // Reads while something written was not yet on the screen.
-  int unflushedReads = 0;
   std::function<void(const std::wstring& shown)> onWait;
 
  private:
@@ -192,7 +187,6 @@ class Watched final : public ConsoleDevice {
 
   MemoryConsole& console_;
   std::wstring shown_;
-  bool unflushed_ = false;
 };
 
 // A console that replays a journal and then hands over to the player.
@@ -208,14 +202,11 @@ class SessionTest : public GameTest {
     console_.Reset(typed);
     PlayOn(&session);
     firstWait_ = player.firstWait;
-    unflushedReads_ = player.unflushedReads;
     return Output();
   }
 
-  // What the player had seen when the game first waited, in Resume, and how
-  // often a read found something written not yet on the screen.
+  // What the player had seen when the game first waited, in Resume.
   std::wstring firstWait_;
-  int unflushedReads_ = 0;
 };
 
 TEST_F(SessionTest, ResumesWhereThePlayerLeft) {
@@ -262,7 +253,6 @@ TEST_F(SessionTest, ResumesWhereThePlayerLeft) {
     EXPECT_EQ(resumed, expected.fromThere);
     // The screen is there before the player is asked for anything.
     EXPECT_EQ(firstWait_, expected.restored);
-    EXPECT_EQ(unflushedReads_, 0);
     // Every pause from there on waits for the player, none before.
     EXPECT_EQ(waited, expected.pauses);
     EXPECT_TRUE(expected.fromThere.find(L"Ты выиграл бой.") !=

@@ -600,7 +600,10 @@ def test_a_journal_that_stops_is_said_where_it_is_seen(binary):
         ("", "а" + "\x04" * 2, r"а\r\n" + STOPPED, ""),       # a key ended by Ctrl-D
         # The view of a room with the key on its floor.
         (to_torture_room, "иди на юг\r",
-         r"Здесь лежит ключ\.\r\n" + STOPPED + re.escape(PROMPT) + "$", "\x04"),
+         # Without a line editor the prompt is out before the game waits:
+         # it is taken off its line and drawn again under the message.
+         r"Здесь лежит ключ\.\r\n(?:" + re.escape(PROMPT) + r"\r\x1b\[K)?" +
+         STOPPED + re.escape(PROMPT) + "$", "\x04"),
     ]
     for number, (before, typed, shown, end) in enumerate(cases):
         wrapper = os.path.join(work, "pobeg%d" % number)
