@@ -1,5 +1,6 @@
 #include "session/session_console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -364,16 +365,21 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
     std::remove(kept.c_str());
     StartFreshWorld();
     SessionConsole session(&console_);
-    session.KeepJournal(
-        std::fopen(c.journalFails ? "/dev/full" : kept.c_str(), "w"),
-        L"журнал", farewell);
+    std::FILE* journal =
+        std::fopen(c.journalFails ? "/dev/full" : kept.c_str(), "w");
+    std::vector<int> files = {fileno(journal)};
+    session.KeepJournal(journal, L"журнал", farewell);
     console_.Reset(typed);
     session.SayOnSignal(farewell);
     if (c.transcriptFails) {
-      session.KeepTranscript(std::fopen("/dev/full", "w"), L"запись");
+      std::FILE* transcript = std::fopen("/dev/full", "w");
+      files.push_back(fileno(transcript));
+      session.KeepTranscript(transcript, L"запись");
     }
     PlayOn(&session);
     EXPECT_EQ(Output(), uninterrupted);
+    // A file that failed is closed, as the journal is at the end.
+    for (int fd : files) EXPECT_EQ(fcntl(fd, F_GETFD), -1) << fd;
     std::wstring errors = console_.errors();
     size_t said = 0;
     for (const wchar_t* what : {L"журнал", L"запись"}) {
