@@ -447,6 +447,35 @@ def test_a_stop_draws_a_long_screen_from_a_whole_line(binary):
     return problems
 
 
+def test_a_stop_draws_what_came_a_byte_at_a_time(binary):
+    """A terminal left without line editing (stty -icanon) hands a letter
+    over byte by byte: drawn again after a stop as the terminal echoed it."""
+    terminal = Terminal(["sh", "-c", 'stty -icanon; exec "$0"', binary],
+                        dict(ENV, XDG_STATE_HOME=tempfile.mkdtemp()))
+    pid = terminal.process.pid
+    child = terminal.screen(lambda: pid)
+    try:
+        child.expect_exact(PAUSE)
+        child.send("x")
+        child.expect_exact(MENU_END)
+        letter = "ж".encode("utf-8")
+        for byte in letter:      # each once the game waits for it
+            assert waiting.wait_until(pid)
+            os.write(terminal.master, bytes([byte]))
+        child.send("\r")
+        answer = "ж\r\nТакой команды нет.\r\nДля продолжения " + PAUSE
+        child.expect_exact(answer)
+        assert quiet(child), "the pause must wait"
+        stop_and_continue(Pid(pid))
+        child.expect_exact(CLEAR)
+        child.expect_exact(MENU_END + answer)
+        assert child.before == "Сторвен: 60 ЕЗ\t\tЗомби-сокамерник: 10 ЕЗ\r\n" \
+            "a) ударить кулаком\r\nб) Ударить ногой.\r\n", child.before
+        assert quiet(child), "nothing more is drawn"
+    finally:
+        terminal.close()
+
+
 def test_a_stop_changes_nothing_written_to_a_file(binary):
     """With the output in a file, a stop draws nothing into it."""
     outputs = []
