@@ -759,8 +759,10 @@ def test_a_redrawn_line_shows_the_prompt_alone(binary):
             if last != typed:
                 problems.append("%s: the prompt shares its line: %r" % (turn, last))
             pane.send_keys("C-l")
+            # The editor draws the prompt and the line after the clear,
+            # perhaps in more than one piece: the whole line is waited for.
             screen = pane.wait_until(
-                lambda s: "Камера." not in s and "иди" in s, "the line drawn again")
+                lambda s: "Камера." not in s and typed in s, "the line drawn again")
             shown = [line.rstrip() for line in screen.rstrip().split("\n")]
             if shown != [typed]:
                 problems.append("%s: after Ctrl-L %r" % (turn, shown))
