@@ -83,6 +83,32 @@ def test_line_editing_and_history(binary):
     assert "\x1b[?2004h" not in shown.getvalue(), "bracketed paste switched on"
 
 
+@needs_editor
+def test_keys_that_edit_the_line(binary):
+    """Home and End as tmux, screen and the Linux console send them, and
+    Ctrl-D: nothing at the end of a line, the character under the cursor
+    deleted inside it. Each line, typed with a letter too many or too few,
+    is mended into one that moves the hero nowhere; the journal shows the
+    lines as the game got them."""
+    lines = [
+        "ди назад" + "\x1b[1~" + "и" + "\x1b[4~" + "\r",
+        "иди наз" + "\x04" + "Xад" + LEFT * 3 + "\x04" + "\r",
+    ]
+    game = Game(binary)
+    child = game.child
+    win_opening(child, list("abcdefghij"))
+    for typed in lines:
+        child.send(typed)
+        i = child.expect_exact(["Дальше некуда идти.", PROMPT, "status="])
+        assert i == 0, "%r was not mended: %r" % (typed, child.before[-200:])
+        child.expect_exact(PROMPT)
+    with open(os.path.join(game.dir, "state", "pobeg", "journal.txt")) as f:
+        kept = f.read()
+    child.sendeof()
+    game.finish(0)
+    assert kept == "а\n" * 4 + "иди назад\n" * len(lines), kept
+
+
 def test_end_of_input_at_an_empty_prompt(binary):
     game = Game(binary)
     win_opening(game.child, list("abcdefghij"))
@@ -754,8 +780,10 @@ def test_a_redrawn_line_shows_the_prompt_alone(binary):
             if last != typed:
                 problems.append("%s: the prompt shares its line: %r" % (turn, last))
             pane.send_keys("C-l")
+            # The editor draws the prompt and the line after the clear,
+            # perhaps in more than one piece: the whole line is waited for.
             screen = pane.wait_until(
-                lambda s: "Камера." not in s and "иди" in s, "the line drawn again")
+                lambda s: "Камера." not in s and typed in s, "the line drawn again")
             shown = [line.rstrip() for line in screen.rstrip().split("\n")]
             if shown != [typed]:
                 problems.append("%s: after Ctrl-L %r" % (turn, shown))
