@@ -31,9 +31,9 @@ void ActOnKey(wchar_t key, Fighter& hero, Fighter& enemy) {
       EnemyTurn(enemy, hero);
       break;
     case L'в':
-      // Costs no turn; the menu reads its answer's line and holds its last
-      // word itself, so the next key comes straight after, even on the same
-      // line as в.
+      // Costs no turn. The menu reads its answer (on в's own line or the
+      // next) with the rest of that line and holds its last word itself:
+      // the next line is the next key.
       ChooseWeapon(hero);
       return;
     default:
