@@ -203,9 +203,7 @@ FileStatus MoveStateFile(const StateFolder&, const std::string& from,
 }
 
 // The page keeps each change as it is made.
-FileStatus SyncStateFolder(const StateFolder&, std::string*) {
-  return FileStatus::kDone;
-}
+void SyncStateFolder(const StateFolder&) {}
 
 void RemoveStateFile(const StateFolder&, const std::string& name) {
   if (HostSaveState(name.c_str(), "", 0, 0)) unlink(In(name).c_str());
