@@ -424,8 +424,8 @@ def test_a_stop_draws_a_long_screen_from_a_whole_line(binary):
         child.send("help %d\r" % n)
         child.expect_exact(PROMPT)
     assert quiet(child), "the prompt must wait"
-    lines = set(shown.getvalue().split("\r\n"))
-    last = shown.getvalue().split("\r\n")[-2]   # the help's last line
+    before = shown.getvalue()
+    last = before.split("\r\n")[-2]   # the help's last line
     fcntl.ioctl(game.terminal.master, termios.TIOCSWINSZ,
                 struct.pack("HHHH", 5000, 100, 0, 0))
     stop_and_continue(game)
@@ -440,7 +440,10 @@ def test_a_stop_draws_a_long_screen_from_a_whole_line(binary):
     size = len(drawn.replace("\r\n", "\n").encode("utf-8"))
     if not 1 << 15 <= size <= 1 << 16:
         problems.append("%d bytes drawn, not 32 to 64 KiB" % size)
-    if drawn.split("\r\n")[0] not in lines:
+    # What the terminal showed since the view's clear ends with what is
+    # drawn, and it is drawn from the start of a line.
+    since = before[before.rindex(CLEAR) + len(CLEAR):]
+    if not since.endswith(drawn) or since[-len(drawn) - 1] != "\n":
         problems.append("drawn from a part of a line: %r" % drawn[:100])
     child.sendeof()
     game.finish(0)
@@ -474,6 +477,24 @@ def test_a_stop_draws_what_came_a_byte_at_a_time(binary):
         assert quiet(child), "nothing more is drawn"
     finally:
         terminal.close()
+
+
+def test_a_stop_draws_a_plain_view_whole(binary):
+    """The plain view never clears: after a stop its lines so far are drawn
+    again, from the blank line that stands for the first clear."""
+    game = Game(binary, arguments=["--plain"])
+    child = game.child
+    child.logfile_read = shown = io.StringIO()
+    child.expect_exact(PAUSE)
+    assert quiet(child), "the pause must wait"
+    before = shown.getvalue()
+    stop_and_continue(game)
+    child.expect_exact(CLEAR + before)
+    assert child.before == "" and quiet(child), child.before
+    child.send("x")
+    child.expect_exact(MENU_END)
+    child.sendeof()
+    game.finish(0)
 
 
 def test_a_stop_changes_nothing_written_to_a_file(binary):
