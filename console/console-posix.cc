@@ -198,7 +198,7 @@ class PosixConsole final : public ConsoleDevice {
   void FlushAll() override {
     if (outputTerminal_ && !out_.empty()) {
       Remember(out_);
-      cursorAtLineStart = out_.back() == '\n' || EndsWith(out_, clear_);
+      cursorAtLineStart = out_.back() == '\n';
     }
     // Nobody reads any more: playing on would only spin on the input.
     // Other write errors are ignored and the game goes on.
@@ -362,11 +362,6 @@ class PosixConsole final : public ConsoleDevice {
   }
 
  private:
-  static bool EndsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() &&
-           text.substr(text.size() - end.size()) == end;
-  }
-
   // The last |rows| lines of |text|, the one the cursor stands on included.
   static std::string_view LastLines(std::string_view text, int rows) {
     size_t at = text.size();
