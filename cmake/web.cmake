@@ -11,7 +11,15 @@ target_link_options(pobeg PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createPobeg -sENVIRONMENT=web,node
   -sALLOW_MEMORY_GROWTH=1
   # A module that node loads leaves the process's own handlers alone.
-  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0)
+  -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
+  # The page fetches the game on every first visit: the small allocator, and
+  # no file system, since the game's only files are the page's (they are
+  # kept in the module's own memory, session/state_files-web.cc).
+  -sMALLOC=emmalloc -sFILESYSTEM=0)
+# Code as small as it comes, for the same reason; the game's turns stay far
+# quicker than a player can see (bench/README.md).
+target_compile_options(pobeg_game PUBLIC -Oz)
+target_link_options(pobeg PRIVATE -Oz)
 # Debian's emscripten finds its JavaScript tools among Debian's node modules,
 # which a node from elsewhere does not look in.
 if(EXISTS /usr/share/nodejs/acorn)

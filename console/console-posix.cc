@@ -198,7 +198,7 @@ class PosixConsole final : public ConsoleDevice {
   void FlushAll() override {
     if (outputTerminal_ && !out_.empty()) {
       Remember(out_);
-      cursorAtLineStart = out_.back() == '\n' || EndsWith(out_, clear_);
+      cursorAtLineStart = out_.back() == '\n';
     }
     // Nobody reads any more: playing on would only spin on the input.
     // Other write errors are ignored and the game goes on.
@@ -362,11 +362,6 @@ class PosixConsole final : public ConsoleDevice {
   }
 
  private:
-  static bool EndsWith(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() &&
-           text.substr(text.size() - end.size()) == end;
-  }
-
   // The last |rows| lines of |text|, the one the cursor stands on included.
   static std::string_view LastLines(std::string_view text, int rows) {
     size_t at = text.size();
@@ -405,6 +400,16 @@ class PosixConsole final : public ConsoleDevice {
     cut = cut == std::string::npos ? 0 : cut + 1;
     std::string prompt = out_.substr(cut);
     out_.resize(cut);
+    if (cut == 0 && !cursorAtLineStart) {
+      // The prompt is on the screen already: it is taken off its line and
+      // drawn again under the messages.
+      size_t line = screen_.rfind('\n');
+      line = line == std::string::npos ? 0 : line + 1;
+      prompt.insert(0, screen_, line);
+      screen_.resize(line);
+      WriteAll(STDOUT_FILENO, "\r\033[K");
+      cursorAtLineStart = 1;
+    }
     for (const std::wstring& line : lines) WriteError(line);
     out_ += prompt;
   }

@@ -147,8 +147,9 @@ void SessionConsole::GoLive() {
   CutToScreen();
   std::wstring screen = std::exchange(screen_, std::wstring());
   Clear();
+  // Not flushed here: at a prompt the line editor is handed the prompt
+  // still unwritten, and every read and wait puts the rest on the screen.
   Write(screen);
-  FlushToScreen();
 }
 
 void SessionConsole::Show(std::wstring_view text) {

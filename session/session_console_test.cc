@@ -1,5 +1,6 @@
 #include "session/session_console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -140,10 +141,9 @@ class Watched final : public ConsoleDevice {
 
   void Write(std::wstring_view text) override {
     shown_.append(text);
-    unflushed_ = true;
     console_.Write(text);
   }
-  void FlushToScreen() override { unflushed_ = false; }
+  void FlushToScreen() override { ++flushes; }
   void FlushAll() override {}
   void Clear() override {
     shown_.append(kCls);
@@ -155,8 +155,6 @@ class Watched final : public ConsoleDevice {
   }
   int ReadChar() override {
     Waits();
-    // The prompt or the menu must be on the screen while the game waits.
-    if (unflushed_) ++unflushedReads;
     return console_.ReadChar();
   }
   bool ReadEditedLine(std::wstring&, bool&) override {
@@ -179,8 +177,8 @@ class Watched final : public ConsoleDevice {
   // What was shown when the game first waited.
   std::wstring firstWait;
   bool waited = false;
-  // Reads while something written was not yet on the screen.
-  int unflushedReads = 0;
+  // Times the game asked for what it wrote to be on the screen now.
+  int flushes = 0;
   std::function<void(const std::wstring& shown)> onWait;
 
  private:
@@ -192,7 +190,6 @@ class Watched final : public ConsoleDevice {
 
   MemoryConsole& console_;
   std::wstring shown_;
-  bool unflushed_ = false;
 };
 
 // A console that replays a journal and then hands over to the player.
@@ -208,14 +205,11 @@ class SessionTest : public GameTest {
     console_.Reset(typed);
     PlayOn(&session);
     firstWait_ = player.firstWait;
-    unflushedReads_ = player.unflushedReads;
     return Output();
   }
 
-  // What the player had seen when the game first waited, in Resume, and how
-  // often a read found something written not yet on the screen.
+  // What the player had seen when the game first waited, in Resume.
   std::wstring firstWait_;
-  int unflushedReads_ = 0;
 };
 
 TEST_F(SessionTest, ResumesWhereThePlayerLeft) {
@@ -262,7 +256,6 @@ TEST_F(SessionTest, ResumesWhereThePlayerLeft) {
     EXPECT_EQ(resumed, expected.fromThere);
     // The screen is there before the player is asked for anything.
     EXPECT_EQ(firstWait_, expected.restored);
-    EXPECT_EQ(unflushedReads_, 0);
     // Every pause from there on waits for the player, none before.
     EXPECT_EQ(waited, expected.pauses);
     EXPECT_TRUE(expected.fromThere.find(L"Ты выиграл бой.") !=
@@ -345,11 +338,24 @@ TEST_F(SessionTest, TheTranscriptIsWrittenOutWheneverTheGameWaits) {
   std::remove(path.c_str());
 }
 
+// Without a journal the session is the player's console itself: the same
+// game, each line put on the screen as the game asks (at a terminal, line
+// by line).
 TEST_F(SessionTest, NoJournalIsANewGame) {
-  std::wstring resumed = Resume("", kWinOpening);
-  StartFreshGame(console_);
-  Play(kWinOpening);
+  StartFreshWorld();
+  Watched player(console_);
+  SessionConsole session(&player);
+  session.Replay("");
+  console_.Reset(kWinOpening);
+  PlayOn(&session);
+  std::wstring resumed = Output();
+  StartFreshWorld();
+  Watched alone(console_);
+  console_.Reset(kWinOpening);
+  PlayOn(&alone);
   EXPECT_EQ(resumed, Output());
+  EXPECT_GT(alone.flushes, 10);
+  EXPECT_EQ(player.flushes, alone.flushes);
 }
 
 // The game's files on a disk that is full: the line being read reaches the
@@ -374,16 +380,21 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
     std::remove(kept.c_str());
     StartFreshWorld();
     SessionConsole session(&console_);
-    session.KeepJournal(
-        std::fopen(c.journalFails ? "/dev/full" : kept.c_str(), "w"),
-        L"журнал", farewell);
+    std::FILE* journal =
+        std::fopen(c.journalFails ? "/dev/full" : kept.c_str(), "w");
+    std::vector<int> files = {fileno(journal)};
+    session.KeepJournal(journal, L"журнал", farewell);
     console_.Reset(typed);
     session.SayOnSignal(farewell);
     if (c.transcriptFails) {
-      session.KeepTranscript(std::fopen("/dev/full", "w"), L"запись");
+      std::FILE* transcript = std::fopen("/dev/full", "w");
+      files.push_back(fileno(transcript));
+      session.KeepTranscript(transcript, L"запись");
     }
     PlayOn(&session);
     EXPECT_EQ(Output(), uninterrupted);
+    // A file that failed is closed, as the journal is at the end.
+    for (int fd : files) EXPECT_EQ(fcntl(fd, F_GETFD), -1) << fd;
     std::wstring errors = console_.errors();
     size_t said = 0;
     for (const wchar_t* what : {L"журнал", L"запись"}) {

@@ -1,8 +1,10 @@
 // The game's state in a web page: the journals are kept by the page (in its
 // local storage), so that a game outlives the page. The page hands them over
-// when the game starts, into the module's own files where the game reads
+// when the game starts, into the module's own copy where the game reads
 // them; what the game writes goes to the page as it is flushed, and to the
-// module's copy while the game starts, so that what it reads agrees.
+// copy while the game starts, so that what it reads agrees. The module has
+// no other files: it is linked without a file system, which would be most
+// of its script.
 //
 // The page passes, beside the console's host functions:
 //   storage.load()                   the kept files, an object of name: text
@@ -16,17 +18,16 @@
 // game's steps one after another, so no step is ever cut off halfway.
 #define _GNU_SOURCE 1
 #include <emscripten.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "session/state_files.h"
 
@@ -36,11 +37,25 @@ const char kFolder[] = "/pobeg";
 
 EM_JS(int, HostKeepsState, (), { return Module["storage"] ? 1 : 0; });
 
-// Writes every kept file into |folder| of the module's files.
-EM_JS(void, HostLoadState, (const char* folder), {
+// Every kept file in one malloc'ed buffer: the number of files, the sizes of
+// each one's name and bytes (four bytes each, as the module's own numbers
+// are, so that the page can write them where they align), then each name
+// and its bytes, in UTF-8.
+EM_JS(char*, HostLoadState, (), {
   const files = Module["storage"].load();
-  const dir = UTF8ToString(folder);
-  for (const name in files) FS.writeFile(dir + "/" + name, files[name]);
+  const encoder = new TextEncoder();
+  const parts = [];
+  for (const name in files) parts.push(encoder.encode(name), encoder.encode(files[name]));
+  const table = 4 + 4 * parts.length;
+  const buffer = _malloc(parts.reduce((total, part) => total + part.length, table));
+  HEAPU32[buffer >> 2] = parts.length / 2;
+  let at = buffer + table;
+  parts.forEach((part, i) => {
+    HEAPU32[(buffer >> 2) + 1 + i] = part.length;
+    HEAPU8.set(part, at);
+    at += part.length;
+  });
+  return buffer;
 });
 
 EM_JS(int, HostSaveState, (const char* name, const char* bytes, size_t size,
@@ -59,18 +74,25 @@ FileStatus Failure(int error, std::string* err) {
   return error == ENOENT ? FileStatus::kMissing : FileStatus::kFailed;
 }
 
+// The module's copy of the page's files, by name.
+std::map<std::string, std::string> copies;
+
 // The page's files open for appending, by name, so that a move renames them.
 std::vector<std::string*> openFiles;
 
 ssize_t WriteToPage(void* cookie, const char* bytes, size_t size) {
   auto* name = static_cast<std::string*>(cookie);
-  return HostSaveState(name->c_str(), bytes, size, 1) ? ssize_t(size) : -1;
+  if (!HostSaveState(name->c_str(), bytes, size, 1)) {
+    errno = ENOSPC;  // the page's storage is full or off
+    return -1;
+  }
+  return ssize_t(size);
 }
 
 int ClosePageFile(void* cookie) {
   auto* name = static_cast<std::string*>(cookie);
   openFiles.erase(std::remove(openFiles.begin(), openFiles.end(), name),
-                   openFiles.end());
+                  openFiles.end());
   delete name;
   return 0;
 }
@@ -87,51 +109,27 @@ std::FILE* PageFile(const std::string& name) {
   return file;
 }
 
-std::string In(const std::string& name) {
-  return std::string(kFolder) + "/" + name;
+uint32_t TakeSize(const char*& at) {
+  uint32_t size;
+  std::memcpy(&size, at, sizeof size);
+  at += sizeof size;
+  return size;
 }
 
-// The module's copy of a file: only a regular one, no larger than a
-// journal.
-FileStatus ReadCopy(const std::string& path, std::string* bytes,
+FileStatus ReadCopy(const std::string& name, std::string* bytes,
                     std::string* err) {
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return Failure(errno, err);
-  struct stat info;
-  FileStatus status = FileStatus::kDone;
-  if (fstat(fd, &info) != 0) {
-    status = Failure(errno, err);
-  } else if (!S_ISREG(info.st_mode)) {
-    status = FileStatus::kNotRegular;
-  } else if (static_cast<unsigned long long>(info.st_size) > kLargestJournal) {
-    status = FileStatus::kTooLarge;
-  }
-  bytes->clear();
-  char buffer[1 << 16];
-  while (status == FileStatus::kDone) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0) status = Failure(errno, err);
-    if (n <= 0) break;
-    bytes->append(buffer, n);
-    if (bytes->size() > kLargestJournal) status = FileStatus::kTooLarge;
-  }
-  close(fd);
-  return status;
-}
-
-bool WriteCopy(const std::string& name, std::string_view bytes) {
-  std::FILE* copy = std::fopen(In(name).c_str(), "wb");
-  if (copy == nullptr) return false;
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), copy) ==
-                 bytes.size();
-  return std::fclose(copy) == 0 && written;
+  auto copy = copies.find(name);
+  if (copy == copies.end()) return Failure(ENOENT, err);
+  if (copy->second.size() > kLargestJournal) return FileStatus::kTooLarge;
+  *bytes = copy->second;
+  return FileStatus::kDone;
 }
 
 // A file of the page, with something in it.
-bool Kept(const std::string& name, std::string* bytes) {
-  std::string err;
-  return ReadCopy(In(name), bytes, &err) == FileStatus::kDone &&
-         !bytes->empty();
+const std::string* Kept(const std::string& name) {
+  auto copy = copies.find(name);
+  return copy != copies.end() && !copy->second.empty() ? &copy->second
+                                                        : nullptr;
 }
 
 FileStatus Refused(std::string* err) {
@@ -143,8 +141,19 @@ FileStatus Refused(std::string* err) {
 FileStatus OpenStateFolder(bool, StateFolder* folder, std::string*) {
   folder->path.clear();
   if (!HostKeepsState()) return FileStatus::kDone;
-  mkdir(kFolder, 0700);
-  HostLoadState(kFolder);
+  char* buffer = HostLoadState();
+  copies.clear();
+  const char* sizes = buffer;
+  uint32_t count = TakeSize(sizes);
+  const char* at = sizes + 8 * size_t{count};
+  for (uint32_t i = 0; i < count; i++) {
+    uint32_t nameSize = TakeSize(sizes);
+    uint32_t bytesSize = TakeSize(sizes);
+    std::string name(at, nameSize);
+    copies[name].assign(at + nameSize, bytesSize);
+    at += nameSize + bytesSize;
+  }
+  std::free(buffer);
   folder->path = kFolder;
   return FileStatus::kDone;
 }
@@ -156,13 +165,13 @@ FileStatus LockStateFolder(const StateFolder&, const std::string&,
 
 FileStatus ReadStateFile(const StateFolder&, const std::string& name,
                          std::string* bytes, std::string* err) {
-  return ReadCopy(In(name), bytes, err);
+  return ReadCopy(name, bytes, err);
 }
 
-// A journal named on the command line is one of the module's own files.
-FileStatus ReadJournalFile(const std::string& path, std::string* bytes,
+// The module has no files but the page's, which the game names itself.
+FileStatus ReadJournalFile(const std::string&, std::string*,
                            std::string* err) {
-  return ReadCopy(path, bytes, err);
+  return Failure(ENOENT, err);
 }
 
 FileStatus WriteStateFile(const StateFolder&, const std::string& name,
@@ -171,7 +180,7 @@ FileStatus WriteStateFile(const StateFolder&, const std::string& name,
   if (!HostSaveState(name.c_str(), bytes.data(), bytes.size(), 0)) {
     return Refused(err);
   }
-  if (!WriteCopy(name, bytes)) return Failure(errno, err);
+  copies[name] = bytes;
   *file = PageFile(name);
   return *file != nullptr ? FileStatus::kDone : Failure(errno, err);
 }
@@ -184,18 +193,24 @@ FileStatus AppendToStateFile(const StateFolder&, const std::string& name,
 
 FileStatus LinkStateFile(const StateFolder&, const std::string& from,
                          const std::string& to, std::string* err) {
-  std::string bytes;
-  if (!Kept(from, &bytes)) return Failure(ENOENT, err);
-  if (!HostSaveState(to.c_str(), bytes.data(), bytes.size(), 0)) {
+  const std::string* bytes = Kept(from);
+  if (bytes == nullptr) return Failure(ENOENT, err);
+  if (!HostSaveState(to.c_str(), bytes->data(), bytes->size(), 0)) {
     return Refused(err);
   }
-  return WriteCopy(to, bytes) ? FileStatus::kDone : Failure(errno, err);
+  copies[to] = *bytes;
+  return FileStatus::kDone;
 }
 
 FileStatus MoveStateFile(const StateFolder&, const std::string& from,
                          const std::string& to, std::string* err) {
   if (!HostMoveState(from.c_str(), to.c_str())) return Refused(err);
-  std::rename(In(from).c_str(), In(to).c_str());
+  auto copy = copies.find(from);
+  if (copy != copies.end()) {
+    std::string bytes = std::move(copy->second);
+    copies.erase(copy);
+    copies[to] = std::move(bytes);
+  }
   for (std::string* name : openFiles) {
     if (*name == from) *name = to;
   }
@@ -206,18 +221,19 @@ FileStatus MoveStateFile(const StateFolder&, const std::string& from,
 void SyncStateFolder(const StateFolder&) {}
 
 void RemoveStateFile(const StateFolder&, const std::string& name) {
-  if (HostSaveState(name.c_str(), "", 0, 0)) unlink(In(name).c_str());
+  if (HostSaveState(name.c_str(), "", 0, 0)) copies.erase(name);
 }
 
 bool SameStateFile(const StateFolder&, const std::string& a,
                    const std::string& b) {
-  std::string bytesA, bytesB;
-  return Kept(a, &bytesA) && Kept(b, &bytesB) && bytesA == bytesB;
+  const std::string* bytesA = Kept(a);
+  const std::string* bytesB = Kept(b);
+  return bytesA != nullptr && bytesB != nullptr && *bytesA == *bytesB;
 }
 
-FileStatus OpenTranscriptFile(const std::string& path,
+// The page keeps no file but its journals.
+FileStatus OpenTranscriptFile(const std::string&,
                               const std::vector<std::string>&,
-                              std::FILE** file, std::string* err) {
-  *file = std::fopen(path.c_str(), "ab");
-  return *file != nullptr ? FileStatus::kDone : Failure(errno, err);
+                              std::FILE**, std::string* err) {
+  return Failure(ENOTSUP, err);
 }

@@ -83,6 +83,32 @@ def test_line_editing_and_history(binary):
     assert "\x1b[?2004h" not in shown.getvalue(), "bracketed paste switched on"
 
 
+@needs_editor
+def test_keys_that_edit_the_line(binary):
+    """Home and End as tmux, screen and the Linux console send them, and
+    Ctrl-D: nothing at the end of a line, the character under the cursor
+    deleted inside it. Each line, typed with a letter too many or too few,
+    is mended into one that moves the hero nowhere; the journal shows the
+    lines as the game got them."""
+    lines = [
+        "ди назад" + "\x1b[1~" + "и" + "\x1b[4~" + "\r",
+        "иди наз" + "\x04" + "Xад" + LEFT * 3 + "\x04" + "\r",
+    ]
+    game = Game(binary)
+    child = game.child
+    win_opening(child, list("abcdefghij"))
+    for typed in lines:
+        child.send(typed)
+        i = child.expect_exact(["Дальше некуда идти.", PROMPT, "status="])
+        assert i == 0, "%r was not mended: %r" % (typed, child.before[-200:])
+        child.expect_exact(PROMPT)
+    with open(os.path.join(game.dir, "state", "pobeg", "journal.txt")) as f:
+        kept = f.read()
+    child.sendeof()
+    game.finish(0)
+    assert kept == "а\n" * 4 + "иди назад\n" * len(lines), kept
+
+
 def test_end_of_input_at_an_empty_prompt(binary):
     game = Game(binary)
     win_opening(game.child, list("abcdefghij"))
@@ -398,8 +424,8 @@ def test_a_stop_draws_a_long_screen_from_a_whole_line(binary):
         child.send("help %d\r" % n)
         child.expect_exact(PROMPT)
     assert quiet(child), "the prompt must wait"
-    lines = set(shown.getvalue().split("\r\n"))
-    last = shown.getvalue().split("\r\n")[-2]   # the help's last line
+    before = shown.getvalue()
+    last = before.split("\r\n")[-2]   # the help's last line
     fcntl.ioctl(game.terminal.master, termios.TIOCSWINSZ,
                 struct.pack("HHHH", 5000, 100, 0, 0))
     stop_and_continue(game)
@@ -414,11 +440,61 @@ def test_a_stop_draws_a_long_screen_from_a_whole_line(binary):
     size = len(drawn.replace("\r\n", "\n").encode("utf-8"))
     if not 1 << 15 <= size <= 1 << 16:
         problems.append("%d bytes drawn, not 32 to 64 KiB" % size)
-    if drawn.split("\r\n")[0] not in lines:
+    # What the terminal showed since the view's clear ends with what is
+    # drawn, and it is drawn from the start of a line.
+    since = before[before.rindex(CLEAR) + len(CLEAR):]
+    if not since.endswith(drawn) or since[-len(drawn) - 1] != "\n":
         problems.append("drawn from a part of a line: %r" % drawn[:100])
     child.sendeof()
     game.finish(0)
     return problems
+
+
+def test_a_stop_draws_what_came_a_byte_at_a_time(binary):
+    """A terminal left without line editing (stty -icanon) hands a letter
+    over byte by byte: drawn again after a stop as the terminal echoed it."""
+    terminal = Terminal(["sh", "-c", 'stty -icanon; exec "$0"', binary],
+                        dict(ENV, XDG_STATE_HOME=tempfile.mkdtemp()))
+    pid = terminal.process.pid
+    child = terminal.screen(lambda: pid)
+    try:
+        child.expect_exact(PAUSE)
+        child.send("x")
+        child.expect_exact(MENU_END)
+        letter = "ж".encode("utf-8")
+        for byte in letter:      # each once the game waits for it
+            assert waiting.wait_until(pid)
+            os.write(terminal.master, bytes([byte]))
+        child.send("\r")
+        answer = "ж\r\nТакой команды нет.\r\nДля продолжения " + PAUSE
+        child.expect_exact(answer)
+        assert quiet(child), "the pause must wait"
+        stop_and_continue(Pid(pid))
+        child.expect_exact(CLEAR)
+        child.expect_exact(MENU_END + answer)
+        assert child.before == "Сторвен: 60 ЕЗ\t\tЗомби-сокамерник: 10 ЕЗ\r\n" \
+            "a) ударить кулаком\r\nб) Ударить ногой.\r\n", child.before
+        assert quiet(child), "nothing more is drawn"
+    finally:
+        terminal.close()
+
+
+def test_a_stop_draws_a_plain_view_whole(binary):
+    """The plain view never clears: after a stop its lines so far are drawn
+    again, from the blank line that stands for the first clear."""
+    game = Game(binary, arguments=["--plain"])
+    child = game.child
+    child.logfile_read = shown = io.StringIO()
+    child.expect_exact(PAUSE)
+    assert quiet(child), "the pause must wait"
+    before = shown.getvalue()
+    stop_and_continue(game)
+    child.expect_exact(CLEAR + before)
+    assert child.before == "" and quiet(child), child.before
+    child.send("x")
+    child.expect_exact(MENU_END)
+    child.sendeof()
+    game.finish(0)
 
 
 def test_a_stop_changes_nothing_written_to_a_file(binary):
@@ -574,7 +650,10 @@ def test_a_journal_that_stops_is_said_where_it_is_seen(binary):
         ("", "а" + "\x04" * 2, r"а\r\n" + STOPPED, ""),       # a key ended by Ctrl-D
         # The view of a room with the key on its floor.
         (to_torture_room, "иди на юг\r",
-         r"Здесь лежит ключ\.\r\n" + STOPPED + re.escape(PROMPT) + "$", "\x04"),
+         # Without a line editor the prompt is out before the game waits:
+         # it is taken off its line and drawn again under the message.
+         r"Здесь лежит ключ\.\r\n(?:" + re.escape(PROMPT) + r"\r\x1b\[K)?" +
+         STOPPED + re.escape(PROMPT) + "$", "\x04"),
     ]
     for number, (before, typed, shown, end) in enumerate(cases):
         wrapper = os.path.join(work, "pobeg%d" % number)
@@ -701,8 +780,10 @@ def test_a_redrawn_line_shows_the_prompt_alone(binary):
             if last != typed:
                 problems.append("%s: the prompt shares its line: %r" % (turn, last))
             pane.send_keys("C-l")
+            # The editor draws the prompt and the line after the clear,
+            # perhaps in more than one piece: the whole line is waited for.
             screen = pane.wait_until(
-                lambda s: "Камера." not in s and "иди" in s, "the line drawn again")
+                lambda s: "Камера." not in s and typed in s, "the line drawn again")
             shown = [line.rstrip() for line in screen.rstrip().split("\n")]
             if shown != [typed]:
                 problems.append("%s: after Ctrl-L %r" % (turn, shown))
