@@ -88,8 +88,7 @@ class Journals {
       return {};
     }
     Problem problem = Move(kAside, kPrevious);
-    std::string err;
-    if (!problem) SyncStateFolder(folder_, &err);  // as at the end of Start
+    if (!problem) SyncStateFolder(folder_);  // as at the end of Start
     return problem;
   }
 
@@ -118,7 +117,7 @@ class Journals {
     // Every game is in its place now. Should a power cut undo any of the
     // renames, the next game still finds every game (FinishPuttingAside),
     // so a folder that cannot be synced here loses none.
-    SyncStateFolder(folder_, &err);
+    SyncStateFolder(folder_);
     return {};
   }
 

@@ -143,7 +143,7 @@ class Watched final : public ConsoleDevice {
     shown_.append(text);
     console_.Write(text);
   }
-  void FlushToScreen() override {}
+  void FlushToScreen() override { ++flushes; }
   void FlushAll() override {}
   void Clear() override {
     shown_.append(kCls);
@@ -177,6 +177,8 @@ class Watched final : public ConsoleDevice {
   // What was shown when the game first waited.
   std::wstring firstWait;
   bool waited = false;
+  // Times the game asked for what it wrote to be on the screen now.
+  int flushes = 0;
   std::function<void(const std::wstring& shown)> onWait;
 
  private:
@@ -336,11 +338,24 @@ TEST_F(SessionTest, TheTranscriptIsWrittenOutWheneverTheGameWaits) {
   std::remove(path.c_str());
 }
 
+// Without a journal the session is the player's console itself: the same
+// game, each line put on the screen as the game asks (at a terminal, line
+// by line).
 TEST_F(SessionTest, NoJournalIsANewGame) {
-  std::wstring resumed = Resume("", kWinOpening);
-  StartFreshGame(console_);
-  Play(kWinOpening);
+  StartFreshWorld();
+  Watched player(console_);
+  SessionConsole session(&player);
+  session.Replay("");
+  console_.Reset(kWinOpening);
+  PlayOn(&session);
+  std::wstring resumed = Output();
+  StartFreshWorld();
+  Watched alone(console_);
+  console_.Reset(kWinOpening);
+  PlayOn(&alone);
   EXPECT_EQ(resumed, Output());
+  EXPECT_GT(alone.flushes, 10);
+  EXPECT_EQ(player.flushes, alone.flushes);
 }
 
 // The game's files on a disk that is full: the line being read reaches the

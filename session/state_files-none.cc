@@ -54,9 +54,7 @@ FileStatus MoveStateFile(const StateFolder&, const std::string&,
   return FileStatus::kFailed;
 }
 
-FileStatus SyncStateFolder(const StateFolder&, std::string*) {
-  return FileStatus::kFailed;
-}
+void SyncStateFolder(const StateFolder&) {}
 
 void RemoveStateFile(const StateFolder&, const std::string&) {}
 

@@ -254,9 +254,7 @@ FileStatus MoveStateFile(const StateFolder& folder, const std::string& from,
   return FileStatus::kDone;
 }
 
-FileStatus SyncStateFolder(const StateFolder& folder, std::string* err) {
-  return fsync(folder.handle) == 0 ? FileStatus::kDone : Failure(errno, err);
-}
+void SyncStateFolder(const StateFolder& folder) { fsync(folder.handle); }
 
 void RemoveStateFile(const StateFolder& folder, const std::string& name) {
   unlinkat(folder.handle, name.c_str(), 0);

@@ -37,29 +37,24 @@ const char kFolder[] = "/pobeg";
 
 EM_JS(int, HostKeepsState, (), { return Module["storage"] ? 1 : 0; });
 
-// Every kept file in one malloc'ed buffer whose size goes to |size|: for
-// each, the sizes of its name and of its bytes (four bytes each, as the
-// module's own numbers are), then the name and the bytes, in UTF-8.
-EM_JS(char*, HostLoadState, (size_t* size), {
+// Every kept file in one malloc'ed buffer: the number of files, the sizes of
+// each one's name and bytes (four bytes each, as the module's own numbers
+// are, so that the page can write them where they align), then each name
+// and its bytes, in UTF-8.
+EM_JS(char*, HostLoadState, (), {
   const files = Module["storage"].load();
   const encoder = new TextEncoder();
   const parts = [];
-  let total = 0;
-  for (const name in files) {
-    const part = {name: encoder.encode(name), bytes: encoder.encode(files[name])};
-    parts.push(part);
-    total += 8 + part.name.length + part.bytes.length;
-  }
-  const buffer = _malloc(total + 1);
-  let at = buffer;
-  for (const part of parts) {
-    HEAPU32[at >> 2] = part.name.length;
-    HEAPU32[(at + 4) >> 2] = part.bytes.length;
-    HEAPU8.set(part.name, at + 8);
-    HEAPU8.set(part.bytes, at + 8 + part.name.length);
-    at += 8 + part.name.length + part.bytes.length;
-  }
-  HEAPU32[size >> 2] = total;
+  for (const name in files) parts.push(encoder.encode(name), encoder.encode(files[name]));
+  const table = 4 + 4 * parts.length;
+  const buffer = _malloc(parts.reduce((total, part) => total + part.length, table));
+  HEAPU32[buffer >> 2] = parts.length / 2;
+  let at = buffer + table;
+  parts.forEach((part, i) => {
+    HEAPU32[(buffer >> 2) + 1 + i] = part.length;
+    HEAPU8.set(part, at);
+    at += part.length;
+  });
   return buffer;
 });
 
@@ -146,12 +141,14 @@ FileStatus Refused(std::string* err) {
 FileStatus OpenStateFolder(bool, StateFolder* folder, std::string*) {
   folder->path.clear();
   if (!HostKeepsState()) return FileStatus::kDone;
-  size_t size = 0;
-  char* buffer = HostLoadState(&size);
+  char* buffer = HostLoadState();
   copies.clear();
-  for (const char* at = buffer; at < buffer + size;) {
-    uint32_t nameSize = TakeSize(at);
-    uint32_t bytesSize = TakeSize(at);
+  const char* sizes = buffer;
+  uint32_t count = TakeSize(sizes);
+  const char* at = sizes + 8 * size_t{count};
+  for (uint32_t i = 0; i < count; i++) {
+    uint32_t nameSize = TakeSize(sizes);
+    uint32_t bytesSize = TakeSize(sizes);
     std::string name(at, nameSize);
     copies[name].assign(at + nameSize, bytesSize);
     at += nameSize + bytesSize;
@@ -221,9 +218,7 @@ FileStatus MoveStateFile(const StateFolder&, const std::string& from,
 }
 
 // The page keeps each change as it is made.
-FileStatus SyncStateFolder(const StateFolder&, std::string*) {
-  return FileStatus::kDone;
-}
+void SyncStateFolder(const StateFolder&) {}
 
 void RemoveStateFile(const StateFolder&, const std::string& name) {
   if (HostSaveState(name.c_str(), "", 0, 0)) copies.erase(name);

@@ -81,8 +81,10 @@ FileStatus LinkStateFile(const StateFolder& folder, const std::string& from,
 FileStatus MoveStateFile(const StateFolder& folder, const std::string& from,
                          const std::string& to, std::string* err);
 
-// Has the folder's names, as they now stand, on the disk.
-FileStatus SyncStateFolder(const StateFolder& folder, std::string* err);
+// Has the folder's names, as they now stand, on the disk, as far as the
+// system can: it is asked for once every game is in its place, when a
+// failure loses none.
+void SyncStateFolder(const StateFolder& folder);
 
 void RemoveStateFile(const StateFolder& folder, const std::string& name);
 

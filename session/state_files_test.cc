@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,21 @@ TEST_F(StateFilesTest, FolderIsMadeForThePlayerAlone) {
   EXPECT_EQ(folder.path, folder_);
   EXPECT_EQ(Mode(folder_), 0700u);
   EXPECT_EQ(Mode(state_), 0700u);
+}
+
+TEST_F(StateFilesTest, EvenTheTopFolderIsMadeWhenMissing) {
+  // A state home just under the root, none of it there yet (only root can
+  // make a folder in /); what happened before the call does not matter.
+  if (!Root()) GTEST_SKIP() << "only root can make a folder in /";
+  const std::string top = "/" + fs::path(root_).filename().string();
+  ASSERT_FALSE(fs::exists(top));
+  setenv("XDG_STATE_HOME", (top + "/state").c_str(), 1);
+  errno = ENOENT;
+  std::string err;
+  EXPECT_EQ(OpenStateFolder(true, &folder, &err), FileStatus::kDone) << err;
+  EXPECT_EQ(Mode(top), 0700u);
+  EXPECT_EQ(Mode(top + "/state/pobeg"), 0700u);
+  fs::remove_all(top);
 }
 
 TEST_F(StateFilesTest, FolderOthersCanWriteIsClosedToThem) {

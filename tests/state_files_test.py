@@ -448,6 +448,14 @@ def test_read_only_folder(_):
             shown, status = play(place, ("--continue",))
             problems += continue_refused(at("lock"), reason)(
                 place, shown, status, before)
+            # Open to others, and it cannot be closed to them.
+            subprocess.run(["mount", "-o", "remount,rw", place.folder],
+                           check=True)
+            os.chmod(place.folder, 0o777)
+            subprocess.run(["mount", "-o", "remount,ro", place.folder],
+                           check=True)
+            shown, status = play(place)
+            problems += refused(the_folder, reason)(place, shown, status, before)
             # Nor can a folder be made there.
             inner = os.path.join(place.folder, "state")
             shown, status = play(place, env={"XDG_STATE_HOME": inner})

@@ -379,20 +379,25 @@ def test_a_stop_draws_as_much_as_the_terminal_shows(binary):
     clear gets it on a new line."""
     lines = first_screen().split("\n")
     problems = []
-    for term, rows in (("xterm", 40), ("xterm", 10), ("xterm", 1), ("xterm", 0),
-                       ("dumb", 40)):
-        game = Game(binary, term)
+    # The plain view never clears: its screen is all it has written, from
+    # the blank line that stands for the first clear.
+    for term, rows, plain in (("xterm", 40, False), ("xterm", 10, False),
+                              ("xterm", 1, False), ("xterm", 0, False),
+                              ("dumb", 40, False), ("xterm", 40, True)):
+        game = Game(binary, term, arguments=["--plain"] if plain else [])
         child = game.child
         child.expect_exact(PAUSE)
+        seen = child.before + PAUSE
         assert quiet(child), "the pause must wait"
         fcntl.ioctl(game.terminal.master, termios.TIOCSWINSZ,
                     struct.pack("HHHH", rows, 100, 0, 0))
         stop_and_continue(game)
-        shown = "\r\n".join(lines[-(rows or 24):])
+        shown = seen if plain else "\r\n".join(lines[-(rows or 24):])
         drawn = (CLEAR if term != "dumb" else "\r\n") + shown
         i = child.expect_exact([drawn, pexpect.TIMEOUT], timeout=5)
         if i != 0 or child.before or not quiet(child):
-            problems.append("TERM=%s, %d rows: %r" % (term, rows, child.before[-200:]))
+            problems.append("TERM=%s, %d rows%s: %r" % (term, rows, ", plain" * plain,
+                                                       child.before[-200:]))
         child.send("q")
         child.expect_exact(MENU_END)
         # The player starts a key; the stop loses none of what is shown, and

@@ -55,6 +55,38 @@ describe('faults the page lives through, in headless Chromium', () => {
     }
   });
 
+  // A storage that filled up while a new game put the unfinished one aside
+  // left that one under the name it is put aside by. The next visit ends
+  // the put-aside: the game becomes the previous one, or, when it is the
+  // current one after all, the spare name is dropped.
+  const asides = [
+    ['another game', 'а\n', 'а\n'],
+    ['the current game', 'а\nа\n', undefined],
+  ];
+  for (const [what, aside, previous] of asides) {
+    it(`ends a put-aside cut short, when the game put aside is ${what}`, async () => {
+      const files = {'pobeg-file:journal.txt': 'а\nа\n', 'pobeg-file:journal.txt.old': aside};
+      const game = await openGame(site.browser, site.url, {
+        init: (keys) => {
+          if (sessionStorage.getItem('filled')) return;
+          sessionStorage.setItem('filled', '1');
+          Object.entries(keys).forEach(([k, v]) => localStorage.setItem(k, v));
+        },
+        arg: files,
+      });
+      assert.equal((await game.screen())[0], 'Прошлая игра не окончена.');
+      await game.press('Enter');
+      await game.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() !== null);
+      await game.idle();
+      const kept = await stored(game);
+      assert.equal(kept['pobeg-file:previous-journal.txt'], previous);
+      assert.ok(!kept['pobeg-file:journal.txt.old'], `left aside: ${kept['pobeg-file:journal.txt.old']}`);
+      assert.ok(kept['pobeg-file:journal.txt'].startsWith('а\nа\n'), kept['pobeg-file:journal.txt']);
+      assert.deepEqual(game.problems, []);
+      await game.close();
+    });
+  }
+
   const faults = [
     ['full', () => {
       Storage.prototype.setItem = () => {
