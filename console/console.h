@@ -53,6 +53,12 @@ void SkipLine();
 // The one way a game ends: flushes what is written and leaves with status 0.
 [[noreturn]] void EndGame();
 
+// Said on the error stream, and status 2, when memory runs out: each front
+// end has it ready beforehand, as nothing more can be had then.
+inline constexpr wchar_t kOutOfMemoryLine[] =
+    L"pobeg: не хватает памяти, игра прервана";
+inline constexpr int kOutOfMemoryStatus = 2;
+
 // Leaving before any game, e.g. on a bad argument.
 [[noreturn]] void EndProgram(int status);
 void PrintError(std::wstring_view line);

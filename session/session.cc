@@ -44,7 +44,7 @@ std::wstring Reason(FileStatus status, const std::string& err) {
     case FileStatus::kSameFile:
       return L"в нём игра хранит журнал";
     default:
-      return DecodeText(err);
+      return DecodeAll(Charset::kUtf8, err);
   }
 }
 

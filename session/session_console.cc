@@ -1,10 +1,8 @@
 #include "session/session_console.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "console/codec.h"
@@ -20,6 +18,9 @@ constexpr size_t kScreenChars = kScreenLines * 256;
 // A line longer than 4096 characters is kept in pieces, so that an endless
 // one is never all in memory.
 constexpr size_t kLongestPiece = 4096;
+
+// The transcript is written a few screens at a time.
+constexpr size_t kTeeFlushAt = size_t{1} << 16;
 
 }  // namespace
 
@@ -208,18 +209,17 @@ void SessionConsole::Keep(std::wstring_view typed) {
 
 void SessionConsole::Tee(std::wstring_view text) {
   if (transcript_ == nullptr) return;
-  teeBytes_.clear();
   Encode(Charset::kUtf8, text, teeBytes_);
-  if (std::fwrite(teeBytes_.data(), 1, teeBytes_.size(), transcript_) !=
-      teeBytes_.size()) {
-    Failed(transcript_, transcriptWhat_, std::strerror(errno));
-  }
+  // Out at every wait, and in between whenever a screen or so has come.
+  if (teeBytes_.size() >= kTeeFlushAt) FlushTranscript();
 }
 
 void SessionConsole::FlushTranscript() {
-  if (transcript_ != nullptr && std::fflush(transcript_) != 0) {
-    Failed(transcript_, transcriptWhat_, std::strerror(errno));
-  }
+  if (transcript_ == nullptr || teeBytes_.empty()) return;
+  std::string reason;
+  bool written = AppendAll(transcript_, teeBytes_, &reason);
+  teeBytes_.clear();
+  if (!written) Failed(transcript_, transcriptWhat_, reason);
 }
 
 // Play goes on without |file|, and the player is told once.
@@ -228,5 +228,6 @@ void SessionConsole::Failed(std::FILE*& file, const std::wstring& what,
   std::fclose(file);
   file = nullptr;
   live_->WriteError(L"pobeg: " + what + L" больше не пишется (" +
-                    live_->Decode(reason) + L"), игра идёт без него");
+                    DecodeAll(Charset::kUtf8, reason) +
+                    L"), игра идёт без него");
 }

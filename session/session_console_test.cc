@@ -18,6 +18,7 @@
 
 #include "console/codec.h"
 #include "explore/commands.h"
+#include "session/reason.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -368,7 +369,7 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
   Play(typed);
   const std::wstring uninterrupted = Output();
   const std::wstring farewell = L"игра записана";
-  const std::wstring reason = DecodeAll(Charset::kUtf8, std::strerror(ENOSPC));
+  const std::wstring reason = DecodeAll(Charset::kUtf8, SystemReason(ENOSPC));
   const std::string kept = testing::TempDir() + "pobeg-journal.txt";
   struct Case {
     bool journalFails;

@@ -7,12 +7,13 @@
 #include <cstring>
 #include <string>
 
+#include "session/reason.h"
 #include "session/state_files.h"
 
 namespace {
 
 FileStatus Failure(int error, std::string* err) {
-  *err = std::strerror(error);
+  *err = SystemReason(error);
   return error == ENOENT ? FileStatus::kMissing : FileStatus::kFailed;
 }
 

@@ -13,12 +13,13 @@
 #include <cstring>
 #include <string>
 
+#include "session/reason.h"
 #include "session/state_files.h"
 
 namespace {
 
 FileStatus Failure(int error, std::string* err) {
-  *err = std::strerror(error);
+  *err = SystemReason(error);
   switch (error) {
     case ENOENT:
       return FileStatus::kMissing;
@@ -80,6 +81,10 @@ FileStatus WriteAll(int fd, std::string_view bytes, std::string* err) {
       if (errno == EINTR) continue;
       return Failure(errno, err);
     }
+    if (n == 0) {
+      *err = kNothingWritten;
+      return FileStatus::kFailed;
+    }
     bytes.remove_prefix(n);
   }
   return FileStatus::kDone;
@@ -109,8 +114,12 @@ FileStatus OpenStateFolder(bool make, StateFolder* folder, std::string* err) {
     base = state;
   } else {
     const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-      *err = "HOME is not set";
+    if (home == nullptr || home[0] == '\0') {
+      *err = "HOME не задан";
+      return FileStatus::kFailed;
+    }
+    if (home[0] != '/') {
+      *err = "HOME — не абсолютный путь";
       return FileStatus::kFailed;
     }
     base = std::string(home) + "/.local/state";

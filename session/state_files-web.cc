@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "session/reason.h"
 #include "session/state_files.h"
 
 namespace {
@@ -70,7 +71,7 @@ EM_JS(int, HostMoveState, (const char* from, const char* to), {
 });
 
 FileStatus Failure(int error, std::string* err) {
-  *err = std::strerror(error);
+  *err = SystemReason(error);
   return error == ENOENT ? FileStatus::kMissing : FileStatus::kFailed;
 }
 

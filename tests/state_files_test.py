@@ -24,6 +24,7 @@ import threading
 import pexpect
 
 from pobeg_testing import scenarios
+from pobeg_testing.reasons import reason as said_reason
 from pobeg_testing.scenarios import Skip
 from pobeg_testing.state import state_env, work_folder
 from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT
@@ -416,7 +417,7 @@ def test_unreadable_journal_is_kept(_):
                 raise Skip("setpriv cannot change the user here")
         before = place.snapshot(True)
         shown, status = play(place, command=command)
-        reason = os.strerror(13)  # EACCES
+        reason = said_reason(errno.EACCES)
         problems = refused(at("journal.txt"), reason)(place, shown, status,
                                                       before)
         shown, status = play(place, ("--continue",), command=command)
@@ -442,7 +443,7 @@ def test_read_only_folder(_):
             subprocess.run(["mount", "-o", "remount,ro", place.folder],
                            check=True)
             before = place.snapshot(True)
-            reason = os.strerror(30)  # EROFS
+            reason = said_reason(errno.EROFS)
             shown, status = play(place)
             problems = refused(at("lock"), reason)(place, shown, status, before)
             shown, status = play(place, ("--continue",))
@@ -619,12 +620,13 @@ def test_folder_found_by_home(_):
                                                                  NOT_REGULAR)
         if messages(shown) != [line]:
             problems.append("slashes: %r" % messages(shown))
-        line = NOT_KEPT + "HOME is not set), игра идёт без него"
-        for value in (None, "relative"):
+        for value, why in ((None, "HOME не задан"), ("", "HOME не задан"),
+                           ("relative", "HOME — не абсолютный путь")):
+            line = NOT_KEPT + why + "), игра идёт без него"
             shown, status = play(place, env={"XDG_STATE_HOME": None,
                                              "HOME": value})
             if messages(shown) != [line] or PAUSE not in shown:
-                problems.append("HOME %s: %r" % (value, messages(shown)))
+                problems.append("HOME %r: %r" % (value, messages(shown)))
         if os.listdir(home) or os.path.exists(os.path.join(work, "relative")):
             problems.append("a folder was made")
     return problems
@@ -643,7 +645,7 @@ def test_journal_that_cannot_be_made_private(_):
                "POBEG_FAULT_DIR": os.path.realpath(place.folder),
                "ASAN_OPTIONS": "verify_asan_link_order=0"}
         shown, status = play(place, env=env)
-        return refused(at("journal.txt"), os.strerror(errno.EIO))(
+        return refused(at("journal.txt"), said_reason(errno.EIO))(
             place, shown, status, before)
 
 
@@ -725,7 +727,7 @@ def test_transcript_that_cannot_be_written(_):
         place = Place(work)
         shown, status = play(place, ("--transcript", "/dev/full"))
         line = ('pobeg: файл записи "/dev/full" больше не пишется (%s), игра '
-                'идёт без него' % os.strerror(28))  # ENOSPC
+                'идёт без него' % said_reason(errno.ENOSPC))
         problems = []
         said = messages(shown)
         if len(said) != 2 or said[0] != line or said[1] != FAREWELL_LINE:
@@ -942,7 +944,7 @@ def fault_scenario(base_name, action):
                     found += check_kill(base, place)
                 else:
                     found += check_failure(base, place, shown, status,
-                                           os.strerror(getattr(errno, action)),
+                                           said_reason(getattr(errno, action)),
                                            n in harmless)
                 with open(os.path.join(work, "hit")) if hit else \
                         open(os.devnull) as f:
