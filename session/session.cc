@@ -254,7 +254,9 @@ void OpenSession(const SessionOptions& options,
       Refuse(L"не могу открыть файл записи " + Quoted(options.transcript) +
              L": " +
              (status == FileStatus::kBusy ? L"из этого канала никто не читает"
-                                          : Reason(status, err)));
+              : status == FileStatus::kSameFile && err == journals.Path(kLock)
+                  ? L"им игра держит папку за собой"
+                  : Reason(status, err)));
     }
   }
 

@@ -307,6 +307,38 @@ TEST_F(SessionTest, TheRestoredScreenIsTheEndOfWhatWasShown) {
   EXPECT_EQ(keptOfLongLines[0], keptOfLongLines[1]);
 }
 
+// A screen of 300 lines, more than any terminal shows, and the line the
+// cursor stands on after them. A view shown since the last clear that holds
+// more is restored as exactly its last 300 lines; one that holds no more,
+// whole.
+TEST_F(SessionTest, TheRestoredScreenIsItsLastThreeHundredLines) {
+  bool longer = false;
+  bool shorter = false;
+  for (int helps = 1; helps <= 40; ++helps) {
+    SCOPED_TRACE(helps);
+    const std::string journal = kWinOpening + Repeat("help\n", helps);
+    std::wstring resumed = Resume(journal, "");
+    TakenUp expected = TakeUp(journal, "");
+    std::wstring after = expected.fromThere.substr(expected.restored.size());
+    ASSERT_TRUE(resumed.starts_with(kCls));
+    ASSERT_TRUE(resumed.ends_with(after));
+    std::wstring kept = resumed.substr(
+        kCls.size(), resumed.size() - kCls.size() - after.size());
+    std::wstring whole = expected.restored.substr(kCls.size());
+    if (LinesIn(whole) <= 300) {
+      shorter = true;
+      EXPECT_EQ(kept, whole);
+      continue;
+    }
+    longer = true;
+    EXPECT_EQ(LinesIn(kept), 300u);
+    ASSERT_LT(kept.size(), whole.size());
+    EXPECT_TRUE(whole.ends_with(kept));
+    EXPECT_EQ(whole[whole.size() - kept.size() - 1], L'\n');
+  }
+  EXPECT_TRUE(longer && shorter);
+}
+
 // Should the game be killed while it waits for the player, the transcript
 // already holds all that was shown.
 TEST_F(SessionTest, TheTranscriptIsWrittenOutWheneverTheGameWaits) {

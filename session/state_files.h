@@ -94,8 +94,9 @@ bool SameStateFile(const StateFolder& folder, const std::string& a,
                    const std::string& b);
 
 // Opens |path| for appending a transcript: created private to the player,
-// refused when it is one of |kept| (the files a game is kept in), or a FIFO
-// nobody reads; never waits.
+// refused when it is one of |kept| (the files a game is kept in; kSameFile,
+// with the one it is in |err|), or a FIFO nobody reads; never waits. A
+// refused one that was not there is not made.
 FileStatus OpenTranscriptFile(const std::string& path,
                               const std::vector<std::string>& kept,
                               std::FILE** file, std::string* err);

@@ -49,10 +49,17 @@ bool Inside(const std::string& path) {
   return path.compare(0, n, dir) == 0 && (path.size() == n || path[n] == '/');
 }
 
+// Not an errno: the write returns 0.
+constexpr int kZero = -1;
+
 int ErrnoNamed(const char* name) {
   static const struct { const char* name; int value; } kNames[] = {
       {"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES},
-      {"EPERM", EPERM}, {"EROFS", EROFS}};
+      {"EPERM", EPERM}, {"EROFS", EROFS}, {"ENOENT", ENOENT},
+      {"EEXIST", EEXIST}, {"ENOTDIR", ENOTDIR}, {"EISDIR", EISDIR},
+      {"ENAMETOOLONG", ENAMETOOLONG}, {"EFBIG", EFBIG}, {"ELOOP", ELOOP},
+      {"EMLINK", EMLINK}, {"ENOMEM", ENOMEM}, {"EPIPE", EPIPE},
+      {"EBUSY", EBUSY}, {"ZERO", kZero}};
   for (const auto& entry : kNames) {
     if (std::strcmp(entry.name, name) == 0) return entry.value;
   }
@@ -120,7 +127,10 @@ ssize_t read(int fd, void* bytes, size_t size) {
 }
 
 ssize_t write(int fd, const void* bytes, size_t size) {
-  if (int e = Planted("write", FdPath(fd))) return errno = e, -1;
+  if (int e = Planted("write", FdPath(fd))) {
+    if (e == kZero) return 0;
+    return errno = e, -1;
+  }
   return Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, bytes, size);
 }
 

@@ -12,18 +12,24 @@ FAULTS is the fault-planting library (tests/fault_injection.cc), or - where
 it cannot be loaded.
 """
 import errno
+import fcntl
 import hashlib
 import os
+import pty
+import resource
 import shutil
 import signal
 import stat
 import subprocess
 import sys
+import termios
 import threading
+import time
 
 import pexpect
 
 from pobeg_testing import scenarios
+from pobeg_testing.reasons import NOTHING_WRITTEN
 from pobeg_testing.reasons import reason as said_reason
 from pobeg_testing.scenarios import Skip
 from pobeg_testing.state import state_env, work_folder
@@ -115,11 +121,21 @@ def files_held(pid, folder):
     return sorted(held)
 
 
-def play(place, args=(), lines=("а",), env=None, command=None, held=None):
+def default_signals():
+    """SIGPIPE and SIGXFSZ at their default, as a shell leaves them (Python
+    ignores both, and its children would too)."""
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+
+
+def play(place, args=(), lines=("а",), env=None, command=None, held=None,
+         prepare=default_signals, on_wait=None):
     """The game at a terminal, with the error stream there too: each pause
     answered, each of |lines| typed at the next prompt or battle menu, then
     a hang-up. (all shown, exit status or 128 + signal). |held| gets the
-    files of the folder the game holds open once it waits for the player."""
+    files of the folder the game holds open once it waits for the player.
+    |prepare| runs in the game's process before it starts, |on_wait| each
+    time the game waits, before the answer."""
     extra, env = env or {}, state_env(place.state)
     env.update(extra)
     for name in [n for n, v in env.items() if v is None]:
@@ -127,7 +143,8 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None):
     program, arguments = (command or [BINARY])[0], (command or [BINARY])[1:]
     child = pexpect.spawn(program, arguments + list(args), env=env,
                           encoding="utf-8", codec_errors="replace",
-                          timeout=TIMEOUT, dimensions=(40, 100))
+                          timeout=TIMEOUT, dimensions=(40, 100),
+                          preexec_fn=prepare)
     shown = ""
     left = list(lines)
     while True:
@@ -137,6 +154,8 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None):
             break
         if held is not None and not held:
             held.append(files_held(child.pid, os.path.realpath(place.folder)))
+        if on_wait is not None:
+            on_wait()
         if i == 0:
             child.send("x")
         elif left:
@@ -739,6 +758,194 @@ def test_transcript_that_cannot_be_written(_):
         return problems
 
 
+def test_transcript_whose_reader_leaves(_):
+    """A transcript FIFO whose reader goes away, and a transcript over a
+    limit on the size of files, SIGPIPE and SIGXFSZ at their default: each
+    is said once, and the game plays on with its journal."""
+    problems = []
+    with work_folder() as work:
+        place = Place(work)
+        pipe = os.path.join(work, "fifo")
+        os.mkfifo(pipe)
+        gone = threading.Event()
+
+        def read():
+            with open(pipe, "rb") as f:
+                f.read(1)
+            gone.set()
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        fd = os.open(pipe, os.O_WRONLY)  # waits for the reader to be there
+        shown, status = play(place, ("--transcript", pipe),
+                             lines=("а",) * 4,
+                             on_wait=lambda: gone.wait(TIMEOUT))
+        os.close(fd)
+        line = ('pobeg: файл записи "%s" больше не пишется (%s), игра идёт '
+                'без него' % (pipe, said_reason(errno.EPIPE)))
+        if messages(shown) != [line, FAREWELL_LINE] or status != 129:
+            problems.append("FIFO: %r, %d" % (messages(shown), status))
+        if place.text("journal.txt") != "а\n" * 4:
+            problems.append("FIFO: journal %r" % place.text("journal.txt"))
+    with work_folder() as work:
+        place = Place(work)
+        transcript = os.path.join(work, "session.txt")
+        limit = 3000   # the opening's first view, not its battle
+
+        def limited():
+            default_signals()
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        shown, status = play(place, ("--transcript", transcript),
+                             lines=("а",) * 4, prepare=limited)
+        line = ('pobeg: файл записи "%s" больше не пишется (%s), игра идёт '
+                'без него' % (transcript, said_reason(errno.EFBIG)))
+        if messages(shown) != [line, FAREWELL_LINE] or status != 129:
+            problems.append("limit: %r, %d" % (messages(shown), status))
+        if place.text("journal.txt") != "а\n" * 4:
+            problems.append("limit: journal %r" % place.text("journal.txt"))
+        if os.path.getsize(transcript) > limit:
+            problems.append("limit: the transcript is longer than it")
+    return problems
+
+
+def test_reasons_in_the_players_words(_):
+    """A failure of each kind the game's files commonly meet is told in the
+    game's Russian words, naming the file at fault; any other in the C
+    library's, in the player's language; a write that takes nothing as
+    such."""
+    if FAULTS == "-":
+        raise Skip("faults cannot be planted in this build")
+    base = FAULT_BASES["previous_continued"]
+    cases = [(name, "C.UTF-8", said_reason(getattr(errno, name)))
+             for name in ("ENOENT", "EACCES", "EPERM", "EEXIST", "ENOTDIR",
+                          "ENAMETOOLONG", "ENOSPC", "EDQUOT", "EROFS", "EIO",
+                          "EFBIG", "EMLINK", "ENOMEM", "EPIPE")]
+    cases.append(("ZERO", "C.UTF-8", NOTHING_WRITTEN))
+    cases.append(("EBUSY", "C.UTF-8", os.strerror(errno.EBUSY)))
+    problems = []
+    with work_folder() as work:
+        locales = os.path.join(work, "locales")
+        os.mkdir(locales)
+        made = subprocess.run(["localedef", "-i", "ru_RU", "-f", "UTF-8",
+                               os.path.join(locales, "ru_RU.UTF-8")],
+                              capture_output=True)
+        if os.path.isdir(os.path.join(locales, "ru_RU.UTF-8")):
+            env = dict(os.environ, LOCPATH=locales, LC_ALL="ru_RU.UTF-8")
+            text = subprocess.run(
+                [sys.executable, "-c",
+                 "import errno, locale, os; locale.setlocale(locale.LC_ALL, "
+                 "''); print(os.strerror(errno.EBUSY))"],
+                env=env, capture_output=True, encoding="utf-8").stdout.strip()
+            cases.append(("EBUSY", "ru_RU.UTF-8", text))
+        elif made.returncode == 0:
+            problems.append("localedef made no locale")
+        for action, locale, reason in cases:
+            # The first write puts the continued game into journal.txt.new,
+            # the second appends the line typed to journal.txt.
+            for n, name in ((1, "journal.txt.new"), (2, "journal.txt")):
+                with work_folder() as folder:
+                    env = {"LC_ALL": locale, "LANG": locale,
+                           "LOCPATH": locales}
+                    place, shown, status, hit, found = fault_run(
+                        base, "write:%d:%s" % (n, action), folder, env=env)
+                    where = place.path(name)
+                    if n == 1:
+                        said = [NOT_CONTINUED + '"%s": %s); журналы не '
+                                'тронуты' % (where, reason)]
+                        wanted = base["files"]
+                    else:
+                        said = ['pobeg: журнал игры "%s" больше не пишется '
+                                '(%s), игра идёт без него' % (where, reason)]
+                        wanted = base["line_lost"]
+                    if messages(shown) != said:
+                        found.append("said %r, not %r" % (messages(shown),
+                                                          said))
+                    if games(place) != {g: wanted.get(g) for g in GAMES}:
+                        found.append("games %r" % games(place))
+                    problems += ["%s %s write %d: %s" % (locale, action, n, p)
+                                 for p in found]
+    return problems
+
+
+def test_standard_streams_closed(_):
+    """Standard output and error closed by whoever started the game: no
+    file of the folder takes their place, so nothing the game says lands in
+    one. The journal is kept all the same."""
+    with work_folder() as work:
+        place = Place(work)
+        env = state_env(place.state)
+        master, slave = pty.openpty()
+
+        def closed():
+            default_signals()
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            os.close(1)
+            os.close(2)
+        game = subprocess.Popen([BINARY], stdin=slave, stdout=slave,
+                                stderr=slave, env=env, preexec_fn=closed)
+        os.close(slave)
+        problems = []
+        try:
+            # Typed ahead, blind: the pause takes its key, the menu the line.
+            os.write(master, "xа\r".encode())
+            journal = place.path("journal.txt")
+            deadline = time.monotonic() + TIMEOUT
+            while place.text("journal.txt") != "а\n":
+                if time.monotonic() > deadline or game.poll() is not None:
+                    problems.append("journal %r" % place.text("journal.txt"))
+                    break
+                time.sleep(0.05)
+            game.send_signal(signal.SIGHUP)
+            if game.wait(TIMEOUT) != -signal.SIGHUP:
+                problems.append("ended with %r" % game.returncode)
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
+            os.close(master)
+        for name in os.listdir(place.folder):
+            with open(place.path(name), "rb") as f:
+                data = f.read()
+            if name != "journal.txt" and data or b"pobeg" in data:
+                problems.append("%s holds %r" % (name, data[:200]))
+        if sorted(os.listdir(place.folder)) != ["journal.txt", "lock"]:
+            problems.append("the folder holds %r" % os.listdir(place.folder))
+        return problems
+
+
+def test_out_of_memory(_):
+    """Memory that runs out is said in Russian with status 2, and the
+    journal taken up is left whole; under the same limit a small journal
+    plays, so that the limit is what the long one meets."""
+    with open(BINARY, "rb") as f:
+        if b"__asan_init" in f.read():
+            raise Skip("a sanitizer's runtime reserves memory of its own")
+    limit = 40 << 20
+
+    def limited():
+        default_signals()
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    problems = []
+    long_line = OPENING + "x" * ((16 << 20) - len(OPENING.encode()) - 1) + "\n"
+    for journal, memory in ((CURRENT, False), (long_line, True)):
+        with work_folder() as work:
+            place = Place(work)
+            place.put("journal.txt", journal)
+            before = place.snapshot(True)
+            shown, status = play(place, ("--continue",), lines=(),
+                                 prepare=limited)
+            said = messages(shown)
+            if memory:
+                if said != ["pobeg: не хватает памяти, игра прервана"] or \
+                        status != 2:
+                    problems.append("long: %r, %d" % (said, status))
+                if place.snapshot(True) != before:
+                    problems.append("the folder changed")
+            elif said != [FAREWELL_LINE] or status != 129:
+                problems.append("short: %r, %d" % (said, status))
+    return problems
+
+
 def test_two_games_in_one_folder(_):
     """The second game keeps no journal and says so; the first one's is
     whole; a --continue waits for no one and refuses."""
@@ -823,7 +1030,7 @@ FAULT_BASES = {
 GAMES = ("journal.txt", "previous-journal.txt")
 
 
-def fault_run(base, fault, work, log=None):
+def fault_run(base, fault, work, log=None, env=None):
     place = Place(work)
     for name, text in base["files"].items():
         place.put(name, text)
@@ -832,7 +1039,7 @@ def fault_run(base, fault, work, log=None):
            "POBEG_FAULT_DIR": os.path.realpath(place.folder),
            "POBEG_FAULT_HIT": hit, "POBEG_FAULT_LOG": log,
            # The sanitizers' runtime then need not come first.
-           "ASAN_OPTIONS": "verify_asan_link_order=0"}
+           "ASAN_OPTIONS": "verify_asan_link_order=0", **(env or {})}
     args = tuple(place.path(a) if a.endswith(".txt") else a
                  for a in base["args"])
     outside = place.snapshot(False)
