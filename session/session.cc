@@ -161,7 +161,7 @@ void OpenSession(const SessionOptions& options,
   // Why no journal can be kept at a terminal, or the current one not read.
   Problem problem;
   if (status != FileStatus::kDone && !(status == FileStatus::kMissing && !keep)) {
-    problem = {folder.path, status, err};
+    problem = {folder.fault.empty() ? folder.path : folder.fault, status, err};
   }
   bool inFolder = status == FileStatus::kDone && !folder.path.empty();
   Journals journals(folder);

@@ -35,18 +35,20 @@ FileStatus Failure(int error, std::string* err) {
 
 // Makes every missing folder of |path|, as XDG asks: mode 0700 whatever the
 // umask, set after mkdir, which the umask narrows. |made| gets those it
-// made, from the top down.
+// made, from the top down; |fault| the one that failed.
 FileStatus MakeFolders(const std::string& path, std::vector<std::string>* made,
-                       std::string* err) {
+                       std::string* fault, std::string* err) {
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '/') continue;
     std::string folder = path.substr(0, at);
     if (mkdir(folder.c_str(), 0700) == 0) {
       made->push_back(folder);
-      if (chmod(folder.c_str(), 0700) != 0) return Failure(errno, err);
-    } else if (errno != EEXIST) {
-      return Failure(errno, err);
+      if (chmod(folder.c_str(), 0700) == 0) continue;
+    } else if (errno == EEXIST) {
+      continue;
     }
+    if (folder != path) *fault = folder;
+    return Failure(errno, err);
   }
   return FileStatus::kDone;
 }
@@ -207,7 +209,7 @@ FileStatus OpenStateFolder(bool make, StateFolder* folder, std::string* err) {
   folder->path = base + "/pobeg";
   std::vector<std::string> made;
   FileStatus status = FileStatus::kDone;
-  if (make) status = MakeFolders(folder->path, &made, err);
+  if (make) status = MakeFolders(folder->path, &made, &folder->fault, err);
   if (status == FileStatus::kDone) status = OpenFolder(make, folder, err);
   if (status != FileStatus::kDone) RemoveFolders(made);
   return status;

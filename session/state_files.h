@@ -34,6 +34,8 @@ struct StateFolder {
   std::string path;  // empty: this platform keeps no state
   int handle = -1;   // the platform's own, while the folder is open
   bool made = false;  // opened to be written (with |make|)
+  // The folder above it that could not be made, when that is what failed.
+  std::string fault;
 };
 
 // Finds the folder (and opens it, when it is there). With |make| it is made

@@ -5,7 +5,7 @@
 //   POBEG_FAULT_DIR   the folder whose files count (an absolute path)
 //   POBEG_FAULT       CALL:N:ACTION  the Nth CALL inside that folder, CALL
 //                     one of open, read, write, chmod, fsync, link, rename,
-//                     unlink or any; ACTION an errno name (ENOSPC, EIO) or KILL
+//                     unlink, mkdir or any; ACTION an errno name (ENOSPC, EIO) or KILL
 //   POBEG_FAULT_HIT   a file made when the fault is planted, so that a test
 //                     knows it came
 //   POBEG_FAULT_LOG   a file that gets a line for each call inside the
@@ -160,6 +160,11 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) {
 int rename(const char* from, const char* to) {
   if (int e = Planted("rename", PathAt(AT_FDCWD, from))) return errno = e, -1;
   return Next<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+int mkdir(const char* path, mode_t mode) {
+  if (int e = Planted("mkdir", PathAt(AT_FDCWD, path))) return errno = e, -1;
+  return Next<int (*)(const char*, mode_t)>("mkdir")(path, mode);
 }
 
 int unlinkat(int dirfd, const char* path, int flags) {

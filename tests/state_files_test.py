@@ -192,7 +192,9 @@ def kept(journal, previous):
             problems.append("journal: %r" % place.text("journal.txt"))
         if place.text("previous-journal.txt") != previous:
             problems.append("previous: %r" % place.text("previous-journal.txt"))
-        if stat.S_IMODE(os.stat(place.folder).st_mode) != 0o700:
+        if not os.path.isdir(place.folder):
+            problems.append("no folder")
+        elif stat.S_IMODE(os.stat(place.folder).st_mode) != 0o700:
             problems.append("the folder is not the player's alone")
         for name in ("journal.txt", "previous-journal.txt"):
             if place.text(name) is not None and \
@@ -479,8 +481,8 @@ def test_read_only_folder(_):
             # Nor can a folder be made there.
             inner = os.path.join(place.folder, "state")
             shown, status = play(place, env={"XDG_STATE_HOME": inner})
-            line = NOT_KEPT + '"%s/pobeg": %s), игра идёт без него' % (inner,
-                                                                     reason)
+            line = NOT_KEPT + '"%s": %s), игра идёт без него' % (inner,
+                                                               reason)
             if messages(shown) != [line]:
                 problems.append("said %r" % messages(shown))
         finally:
@@ -943,6 +945,143 @@ def test_out_of_memory(_):
                     problems.append("the folder changed")
             elif said != [FAREWELL_LINE] or status != 129:
                 problems.append("short: %r, %d" % (said, status))
+    return problems
+
+
+def ordinary_user(work, owned=()):
+    """The command that plays the game as an ordinary user, whom the folders
+    of |owned| are given to (root can do anything a mode forbids)."""
+    if os.geteuid() != 0:
+        return []
+    setpriv = shutil.which("setpriv")
+    if setpriv is None:
+        raise Skip("no setpriv to play as another user")
+    os.chmod(work, 0o755)
+    for path in owned:
+        os.chown(path, NOBODY, NOBODY)
+    command = [setpriv, "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
+               "--clear-groups"]
+    if subprocess.run(command + ["true"], capture_output=True).returncode:
+        raise Skip("setpriv cannot change the user here")
+    return command
+
+
+def test_parents_made_whatever_the_umask(_):
+    """However strict the umask, the folders the game makes for its state
+    are the player's alone and usable (0700), its files 0600, and the next
+    game opens them again; a folder made for a state folder that then could
+    not be made is taken away, and the message names the folder at fault."""
+    problems = []
+    for umask in (0o277, 0o577, 0o777):
+        with work_folder() as work:
+            place = Place(work)
+            home = os.path.join(work, "home")
+            os.mkdir(home, 0o700)
+            user = ordinary_user(work, (home,))
+            command = user + ["/bin/sh", "-c", 'umask %o; exec "$0" "$@"'
+                              % umask, BINARY]
+            place.folder = os.path.join(home, ".local", "state", "pobeg")
+            env = {"XDG_STATE_HOME": None, "HOME": home}
+            for n, previous in ((1, None), (2, "а\n")):
+                shown, status = play(place, env=env, command=command)
+                problems += ["umask %o, game %d: %s" % (umask, n, p) for p in
+                             kept("а\n", previous)(place, shown, status)]
+            for path in (os.path.join(home, ".local"),
+                         os.path.join(home, ".local", "state")):
+                if stat.S_IMODE(os.stat(path).st_mode) != 0o700:
+                    problems.append("umask %o: %s is %o" % (
+                        umask, path, stat.S_IMODE(os.stat(path).st_mode)))
+    if FAULTS == "-":
+        return problems
+    with work_folder() as work:
+        place = Place(work)
+        home = os.path.join(work, "home")
+        os.mkdir(home, 0o700)
+        # The first mkdir inside finds home itself, the second makes
+        # .local, the third fails.
+        env = {"XDG_STATE_HOME": None, "HOME": home, "LD_PRELOAD": FAULTS,
+               "POBEG_FAULT": "mkdir:3:ENOSPC", "POBEG_FAULT_DIR": home,
+               "ASAN_OPTIONS": "verify_asan_link_order=0"}
+        shown, status = play(place, env=env)
+        line = NOT_KEPT + '"%s": %s), игра идёт без него' % (
+            os.path.join(home, ".local", "state"),
+            said_reason(errno.ENOSPC))
+        if messages(shown) != [line] or PAUSE not in shown:
+            problems.append("fault: said %r" % messages(shown))
+        if os.listdir(home):
+            problems.append("fault: left %r" % os.listdir(home))
+    return problems
+
+
+def test_lock_deleted_while_a_game_plays(_):
+    """The lock file deleted while the first game plays: a second game is
+    still kept out of the folder, and the first one's journal is whole."""
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT)
+        first = pexpect.spawn(BINARY, [], env=state_env(place.state),
+                              encoding="utf-8", timeout=TIMEOUT,
+                              dimensions=(40, 100), preexec_fn=default_signals)
+        first.expect_exact(PAUSE)
+        os.remove(place.path("lock"))
+        problems = []
+        shown, status = play(place, lines=("а", "а"))
+        line = NOT_KEPT + '"%s": там уже идёт другая игра), игра идёт без ' \
+            'него' % place.folder
+        if messages(shown) != [line]:
+            problems.append("second game said %r" % messages(shown))
+        shown, status = play(place, ("--continue",))
+        if status != 2:
+            problems.append("--continue went on: %r" % messages(shown))
+        first.send("x")
+        first.expect_exact(MENU_END)
+        first.send("а\r")
+        first.expect_exact(PAUSE)
+        first.kill(signal.SIGHUP)
+        first.expect(pexpect.EOF)
+        first.close()
+        if place.text("journal.txt") != "а\n":
+            problems.append("first journal: %r" % place.text("journal.txt"))
+        if place.text("previous-journal.txt") != CURRENT:
+            problems.append("the game before is gone")
+        return problems
+
+
+def test_transcript_never_a_file_of_the_folder(_):
+    """A transcript named as a file of the folder that is not there yet is
+    refused before anything is made, and the next game loses nothing; the
+    lock is refused as the lock."""
+    problems = []
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT)
+        place.put("previous-journal.txt", PREVIOUS)
+        lock = place.path("lock")
+        play(place, lines=())   # the lock is there from now on
+        place.put("journal.txt", CURRENT)
+        place.put("previous-journal.txt", PREVIOUS)
+        cases = [(place.path(name), "в нём игра хранит журнал")
+                 for name in ("journal.txt.old", "journal.txt.new")]
+        cases.append((lock, "им игра держит папку за собой"))
+        # The same names through another name of the folder.
+        other = os.path.join(work, "other")
+        os.symlink(place.folder, other)
+        cases.append((os.path.join(other, "journal.txt.old"),
+                      "в нём игра хранит журнал"))
+        for transcript, why in cases:
+            before = place.snapshot(True)
+            for args in ((), ("--continue",)):
+                shown, status = play(place, args + ("--transcript",
+                                                    transcript))
+                line = 'pobeg: не могу открыть файл записи "%s": %s' % (
+                    transcript, why)
+                if messages(shown) != [line] or status != 2:
+                    problems.append("%s %s: %r" % (transcript, args,
+                                                   messages(shown)))
+                if place.snapshot(True) != before:
+                    problems.append(transcript + ": the folder changed")
+        shown, status = play(place, ("--continue",))
+        problems += kept(CURRENT + "а\n", PREVIOUS)(place, shown, status)
     return problems
 
 
