@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "console/codec.h"
 #include "console/device.h"
 
 namespace {
@@ -12,6 +13,9 @@ ConsoleDevice* device = nullptr;
 // looked at after a carriage return.
 int pushed[2];
 int pushedCount = 0;
+
+// Lines longer than this are rare enough to take their largest size.
+constexpr size_t kGrowsAtOnce = size_t{1} << 16;
 
 const wchar_t kPausePrompt[] = L"Для продолжения нажмите любую клавишу . . . ";
 
@@ -107,18 +111,25 @@ void Pause() {
   }
 }
 
-std::wstring ReadCommandLine() {
-  std::wstring line;
+std::u16string ReadCommandLine() {
   if (pushedCount == 0) {
+    std::wstring edited;
     bool ended = false;
-    if (device->ReadEditedLine(line, ended)) {
+    if (device->ReadEditedLine(edited, ended)) {
       if (ended) EndOfInput();
-      return line;
+      return ToUtf16(edited);
     }
   }
+  std::u16string line;
   int c = NeedChar();
   while (c >= 0 && c != L'\n') {
-    if (line.size() < kLongestLine) line.push_back(static_cast<wchar_t>(c));
+    if (line.size() < kLongestLine) {
+      // A long line gets its largest size at once: the system hands out
+      // its pages as they are written, and the line is never copied to
+      // grow, which would need the memory of both.
+      if (line.size() == kGrowsAtOnce) line.reserve(kLongestLine + 1);
+      AppendUtf16(line, static_cast<wchar_t>(c));
+    }
     c = NextChar();
   }
   return line;

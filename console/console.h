@@ -39,10 +39,11 @@ bool InputIsTerminal();
 
 // Every read below first puts all pending output on the screen. When the
 // input has ended with nothing read, the game writes a line feed and ends.
-// A command line keeps at most kLongestLine characters; the rest of it is
-// read and dropped, so that an endless line cannot eat all memory.
+// A command line is kept in UTF-16, half the memory of a wide string for
+// the longest, at most kLongestLine units of it; the rest of it is read and
+// dropped, so that an endless line cannot eat all memory.
 inline constexpr size_t kLongestLine = size_t{1} << 24;
-std::wstring ReadCommandLine();
+std::u16string ReadCommandLine();
 wchar_t ReadMenuKey();
 void SkipOneChar();
 // Empty when the answer is not a number that fits in 32 bits.

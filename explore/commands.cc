@@ -1,5 +1,6 @@
 #include "explore/commands.h"
 
+#include "console/codec.h"
 #include "console/console.h"
 #include "explore/room_view.h"
 #include "world/world.h"
@@ -24,14 +25,17 @@ const wchar_t kHelp[] =
     L"Слово выхода бой не прерывает: Ctrl-D (или Ctrl-C) кончает игру, а в\n"
     L"терминале игра остаётся в журнале.";
 
-void HelpCommand(std::wstring) { PrintLine(kHelp); }
+void HelpCommand(std::u16string_view) { PrintLine(kHelp); }
 
 }  // namespace
 
-bool ContainsAny(std::wstring_view line,
+bool ContainsAny(std::u16string_view line,
                  std::span<const std::wstring_view> words) {
+  std::u16string unit;
   for (std::wstring_view word : words) {
-    if (line.find(word) != std::wstring_view::npos) return true;
+    unit.clear();
+    for (wchar_t c : word) AppendUtf16(unit, c);
+    if (line.find(unit) != std::u16string_view::npos) return true;
   }
   return false;
 }
@@ -40,13 +44,13 @@ void RunCommandLoop() {
   ShowRoom(*Hero);
   for (;;) {
     PrintText(L"Введи команду (help для справки)------> ");
-    std::wstring line = ReadCommandLine();
+    std::u16string line = ReadCommandLine();
     PrintLine();
-    DispatchCommand(std::move(line));
+    DispatchCommand(line);
   }
 }
 
-void DispatchCommand(std::wstring line) {
+void DispatchCommand(std::u16string_view line) {
   bool handled = false;
   if (ContainsAny(line, {L"возьми"sv, L"подбери"sv})) {
     TakeCommand(line);
