@@ -11,7 +11,8 @@
 namespace {
 
 const wchar_t kUsage[] =
-    L"Использование: pobeg [--continue [ФАЙЛ]] [--transcript ФАЙЛ] [--plain]\n"
+    L"Использование: pobeg [--continue [ФАЙЛ] | --new] [--transcript ФАЙЛ] "
+    L"[--plain]\n"
     L"               pobeg -h | --help | --version\n"
     L"\n"
     L"Побег - текстовое приключение на русском языке. Сторвен приходит в себя\n"
@@ -36,12 +37,15 @@ const wchar_t kUsage[] =
     L"\n"
     L"В терминале игра пишет всё введённое в журнал\n"
     L"($XDG_STATE_HOME/pobeg/journal.txt, обычно ~/.local/state/pobeg/),\n"
-    L"так что ни одна игра не пропадает. Новая игра откладывает прежний\n"
-    L"журнал в previous-journal.txt.\n"
+    L"так что ни одна игра не пропадает. Если в журнале есть игра, pobeg\n"
+    L"сначала говорит, где она остановилась, и ждёт клавишу: Enter продолжает\n"
+    L"её, н (или n) начинает новую. Новая игра откладывает прежний журнал\n"
+    L"в previous-journal.txt.\n"
     L"  --continue [ФАЙЛ]  продолжить игру журнала (или журнала ФАЙЛ) с того\n"
     L"                     места, где она прервалась; после слова выхода -\n"
     L"                     до этой строки, после поражения - до хода в\n"
     L"                     комнату того боя;\n"
+    L"  --new              сразу новая игра, без вопроса о записанной;\n"
     L"  --transcript ФАЙЛ  дописывать в ФАЙЛ всё, что видно на экране и что\n"
     L"                     введено;\n"
     L"  --plain            для программ чтения с экрана и узких терминалов:\n"
@@ -89,6 +93,8 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
         options.journalNamed = true;
         options.journal = argv[++i];
       }
+    } else if (argument == "--new") {
+      options.fresh = true;
     } else if (argument == "--transcript") {
       if (!hasNext) Refuse(L"после --transcript нужно имя файла");
       if (options.transcriptNamed) Refuse(L"--transcript указан дважды");
@@ -99,6 +105,10 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
     } else {
       Refuse(L"неизвестный аргумент \"" + DecodeText(argument) + L"\"");
     }
+  }
+  // A new game and the kept one cannot both be played.
+  if (options.fresh && options.resume) {
+    Refuse(L"--new и --continue исключают друг друга");
   }
   return options;
 }
