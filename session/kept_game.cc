@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/device.h"
 #include "session/replay.h"
 #include "world/entities.h"
 #include "world/world.h"
@@ -73,4 +74,33 @@ std::wstring KeptGameLine(const KeptGame& kept) {
 std::wstring KeptGameOffer(const KeptGame& kept) {
   return L"Прошлая игра записана, её можно продолжить.\n" + KeptGameLine(kept) +
          L"\n\nEnter — продолжить её, н — новая игра (эта станет предыдущей).\n";
+}
+
+KeptGameAnswer OfferKeptGame(const KeptGame& kept, bool plain,
+                             const std::wstring& farewell) {
+  ConsoleDevice* console = CurrentConsoleDevice();
+  console->SayOnSignal(farewell);
+  if (plain) {
+    PrintLine(L"");
+  } else {
+    ClearScreen();
+  }
+  PrintText(KeptGameOffer(kept));
+  bool told = false;
+  for (;;) {
+    int key = ReadKey();
+    if (key == L'\n' || key == L'\r') break;
+    if (key == L'н' || key == L'Н' || key == L'n' || key == L'N') {
+      console->SayOnSignal(L"");
+      return KeptGameAnswer::kNewGame;
+    }
+    if (key < 0 || key == 0x04) {  // Ctrl-D
+      PrintError(farewell);
+      EndProgram(0);
+    }
+    if (!told) PrintLine(kKeptGameKeys);
+    told = true;
+  }
+  console->SayOnSignal(L"");
+  return KeptGameAnswer::kContinue;
 }

@@ -6,6 +6,8 @@
 //                     std::string* err);
 //   std::wstring KeptGameLine(const KeptGame& kept);
 //   std::wstring KeptGameOffer(const KeptGame& kept);
+//   KeptGameAnswer OfferKeptGame(const KeptGame& kept, bool plain,
+//                                const std::wstring& farewell);
 #ifndef POBEG_SESSION_KEPT_GAME_H_
 #define POBEG_SESSION_KEPT_GAME_H_
 
@@ -48,5 +50,15 @@ std::wstring KeptGameOffer(const KeptGame& kept);
 
 // Said once under the offer when a key answers nothing.
 extern const wchar_t kKeptGameKeys[];
+
+enum class KeptGameAnswer { kContinue, kNewGame };
+
+// Shows the offer on a cleared screen (after a blank line with |plain|)
+// and reads keys, as a pause does, until one answers it: Enter continues
+// the game, н or n (either case) starts a new one. Ctrl-D or the end of
+// input ends the program with status 0 and |farewell| on the error stream;
+// a signal that ends it says |farewell| too.
+KeptGameAnswer OfferKeptGame(const KeptGame& kept, bool plain,
+                             const std::wstring& farewell);
 
 #endif  // POBEG_SESSION_KEPT_GAME_H_

@@ -168,4 +168,57 @@ TEST_F(KeptGameTest, TheOfferFitsEightyColumns) {
   }
 }
 
+// The offer waits for a key that answers it: Enter continues, н or n in
+// either case starts anew; any other key is told once which keys answer,
+// and Ctrl-D or the end of input leave with the farewell, changing nothing.
+TEST_F(KeptGameTest, TheOfferWaitsForAnAnswer) {
+  struct Case {
+    std::string keys;
+    bool ends;
+    KeptGameAnswer answer;
+    bool told;
+  };
+  const Case cases[] = {
+      {"\n", false, KeptGameAnswer::kContinue, false},
+      {"\r", false, KeptGameAnswer::kContinue, false},
+      {"н", false, KeptGameAnswer::kNewGame, false},
+      {"Н", false, KeptGameAnswer::kNewGame, false},
+      {"n", false, KeptGameAnswer::kNewGame, false},
+      {"N", false, KeptGameAnswer::kNewGame, false},
+      {"x\n", false, KeptGameAnswer::kContinue, true},
+      {"а б\x1b" "0Дн", false, KeptGameAnswer::kNewGame, true},
+      {"\x04", true, KeptGameAnswer::kContinue, false},
+      {"", true, KeptGameAnswer::kContinue, false},
+      {"yy\x04\n", true, KeptGameAnswer::kContinue, true},
+  };
+  const std::wstring farewell = L"прощай";
+  KeptGame kept;
+  kept.room = L"Коридор.";
+  kept.health = 47;
+  const std::wstring offer = KeptGameOffer(kept);
+  const std::wstring told = std::wstring(kKeptGameKeys) + L"\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    for (bool plain : {false, true}) {
+      KeptGameAnswer answer = KeptGameAnswer::kContinue;
+      bool ended = Run(c.keys, [&] {
+        EXPECT_EQ(console_.signalLine(), L"");
+        answer = OfferKeptGame(kept, plain, farewell);
+      });
+      EXPECT_EQ(ended, c.ends);
+      std::wstring out = Output();
+      EXPECT_EQ(out, (plain ? L"\n" : kCls) + offer + (c.told ? told : L""));
+      if (c.ends) {
+        EXPECT_EQ(console_.status(), 0);
+        EXPECT_EQ(console_.errors(), farewell + L"\n");
+        EXPECT_EQ(console_.signalLine(), farewell);
+      } else {
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(console_.errors(), L"");
+        EXPECT_EQ(console_.signalLine(), L"") << "nothing kept is said";
+      }
+    }
+  }
+}
+
 }  // namespace
