@@ -173,6 +173,11 @@ void EndProgram(int status) {
   std::abort();  // Exit never comes back
 }
 
+void Refuse(std::wstring_view line) {
+  PrintError(L"pobeg: " + std::wstring(line));
+  EndProgram(2);
+}
+
 void PrintError(std::wstring_view line) { device->WriteError(line); }
 
 std::wstring DecodeText(std::string_view bytes) { return device->Decode(bytes); }

@@ -57,6 +57,9 @@ void SkipLine();
 
 // Leaving before any game, e.g. on a bad argument.
 [[noreturn]] void EndProgram(int status);
+// Says "pobeg: |line|" on the error stream and leaves with status 2: the
+// program will not go on as it was asked to.
+[[noreturn]] void Refuse(std::wstring_view line);
 void PrintError(std::wstring_view line);
 // Bytes from outside (an argument) as text, in the console's character set.
 std::wstring DecodeText(std::string_view bytes);

@@ -54,9 +54,11 @@ bool IsHelp(std::string_view argument) {
   return argument == "--help" || argument == "-h";
 }
 
-[[noreturn]] void Refuse(const std::wstring& line) {
-  PrintError(L"pobeg: " + line + L" (справка: pobeg --help)");
-  EndProgram(2);
+// A refusal of an argument, with where to read more.
+std::wstring WithHelp(std::wstring_view line) {
+  std::wstring text(line);
+  text += L" (справка: pobeg --help)";
+  return text;
 }
 
 }  // namespace
@@ -85,7 +87,7 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
       bool named =
           hasNext && std::string_view(argv[i + 1]).substr(0, 2) != "--";
       if (options.resume && (named || options.journalNamed)) {
-        Refuse(L"--continue указан дважды");
+        Refuse(WithHelp(L"--continue указан дважды"));
       }
       options.resume = true;
       if (named) {
@@ -95,14 +97,17 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
     } else if (argument == "--new") {
       options.fresh = true;
     } else if (argument == "--transcript") {
-      if (!hasNext) Refuse(L"после --transcript нужно имя файла");
-      if (options.transcriptNamed) Refuse(L"--transcript указан дважды");
+      if (!hasNext) Refuse(WithHelp(L"после --transcript нужно имя файла"));
+      if (options.transcriptNamed) {
+        Refuse(WithHelp(L"--transcript указан дважды"));
+      }
       options.transcriptNamed = true;
       options.transcript = argv[++i];
     } else if (argument == "--plain") {
       options.plain = true;
     } else {
-      Refuse(L"неизвестный аргумент \"" + DecodeText(argument) + L"\"");
+      Refuse(WithHelp(L"неизвестный аргумент \"" + DecodeText(argument) +
+                      L"\""));
     }
   }
   // A new game and the kept one cannot both be played.
