@@ -112,7 +112,7 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
   }
   // A new game and the kept one cannot both be played.
   if (options.fresh && options.resume) {
-    Refuse(L"--new и --continue исключают друг друга");
+    Refuse(WithHelp(L"--new и --continue исключают друг друга"));
   }
   return options;
 }
