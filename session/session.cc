@@ -156,25 +156,57 @@ void CheckJournal(const std::string& source, const std::function<void()>& game,
   at.unchanged = at.haveCurrent && at.sameGame && at.journal.size() == taken;
 }
 
-// Opened only once the journal is taken, so that a refused journal leaves
-// no file behind.
-std::FILE* OpenTranscript(const SessionOptions& options, const Opening& at) {
-  if (!options.transcriptNamed) return nullptr;
-  // A transcript written into a journal would ruin its game.
-  std::vector<std::string> kept = Journals(at.folder).KeptFiles();
+// The files a transcript may not be written into, |folder|'s and the named
+// journal: one written into a journal would ruin its game.
+std::vector<std::string> KeptFiles(const SessionOptions& options,
+                                   const StateFolder& folder) {
+  std::vector<std::string> kept = Journals(folder).KeptFiles();
   if (options.journalNamed) kept.push_back(options.journal);
+  return kept;
+}
+
+[[noreturn]] void RefuseTranscript(const SessionOptions& options,
+                                   const StateFolder& folder, FileStatus status,
+                                   const std::string& err) {
+  Refuse(L"не могу открыть файл записи " + Quoted(options.transcript) +
+         L": " +
+         (status == FileStatus::kBusy ? L"из этого канала никто не читает"
+          : status == FileStatus::kSameFile &&
+                  err == Journals(folder).Path(kLockFile)
+              ? L"им игра держит папку за собой"
+              : Reason(status, err)));
+}
+
+// The transcript is judged before anything is made, the state folder
+// included, so that a refused one leaves nothing behind: one that is there
+// is opened now, one that is not only once the journal is taken (sets
+// |toMake|).
+std::FILE* JudgeTranscript(const SessionOptions& options, bool* toMake) {
+  *toMake = false;
+  if (!options.transcriptNamed) return nullptr;
+  StateFolder folder;
+  std::string err;
+  FindStateFolder(&folder, &err);  // no place for it: no files of its own
+  std::FILE* transcript = nullptr;
+  FileStatus status = JudgeTranscriptFile(
+      options.transcript, KeptFiles(options, folder), &transcript, &err);
+  if (status == FileStatus::kMissing) {
+    *toMake = true;
+  } else if (status != FileStatus::kDone) {
+    RefuseTranscript(options, folder, status, err);
+  }
+  return transcript;
+}
+
+// Made only once the journal is taken, so that a refused journal leaves no
+// file behind.
+std::FILE* MakeTranscript(const SessionOptions& options, const Opening& at) {
   std::FILE* transcript = nullptr;
   std::string err;
-  FileStatus status =
-      OpenTranscriptFile(options.transcript, kept, &transcript, &err);
+  FileStatus status = OpenTranscriptFile(
+      options.transcript, KeptFiles(options, at.folder), &transcript, &err);
   if (status != FileStatus::kDone) {
-    Refuse(L"не могу открыть файл записи " + Quoted(options.transcript) +
-           L": " +
-           (status == FileStatus::kBusy ? L"из этого канала никто не читает"
-            : status == FileStatus::kSameFile &&
-                    err == Journals(at.folder).Path(kLockFile)
-                ? L"им игра держит папку за собой"
-                : Reason(status, err)));
+    RefuseTranscript(options, at.folder, status, err);
   }
   return transcript;
 }
@@ -216,13 +248,15 @@ void OpenSession(const SessionOptions& options,
   static SessionConsole session(CurrentConsoleDevice());
   Opening at;
   at.keep = InputIsTerminal();
+  bool makeTranscript = false;
+  std::FILE* transcript = JudgeTranscript(options, &makeTranscript);
   OpenFolder(at);
   ReadCurrentGame(options, at);
   if (options.resume) {
     std::string source = ChooseWhatToContinue(options, at);
     CheckJournal(source, game, forget, at);
   }
-  std::FILE* transcript = OpenTranscript(options, at);
+  if (makeTranscript) transcript = MakeTranscript(options, at);
   std::FILE* file = StartJournal(options, at);
 
   session.Replay(std::move(at.journal));

@@ -19,6 +19,11 @@ FileStatus Failure(int error, std::string* err) {
 
 }  // namespace
 
+FileStatus FindStateFolder(StateFolder* folder, std::string*) {
+  folder->path.clear();
+  return FileStatus::kDone;
+}
+
 FileStatus OpenStateFolder(bool, StateFolder* folder, std::string*) {
   folder->path.clear();
   return FileStatus::kDone;
@@ -97,4 +102,16 @@ FileStatus OpenTranscriptFile(const std::string& path,
                               std::FILE** file, std::string* err) {
   *file = std::fopen(path.c_str(), "ab");
   return *file != nullptr ? FileStatus::kDone : Failure(errno, err);
+}
+
+FileStatus JudgeTranscriptFile(const std::string& path,
+                               const std::vector<std::string>& kept,
+                               std::FILE** file, std::string* err) {
+  // One that is not there is made only once the game is sure to start.
+  std::FILE* there = std::fopen(path.c_str(), "rb");
+  if (there == nullptr) {
+    return errno == ENOENT ? FileStatus::kMissing : Failure(errno, err);
+  }
+  std::fclose(there);
+  return OpenTranscriptFile(path, kept, file, err);
 }

@@ -122,13 +122,17 @@ FileStatus Appender(int fd, std::FILE** file, std::string* err) {
 }
 
 // The folder |path| names, and its last name.
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "."
+         : slash == 0               ? "/"
+                                    : path.substr(0, slash);
+}
+
 bool Place(const std::string& path, struct stat* folder, std::string* name) {
   size_t slash = path.rfind('/');
-  std::string above = slash == std::string::npos ? "."
-                      : slash == 0               ? "/"
-                                                 : path.substr(0, slash);
   *name = path.substr(slash == std::string::npos ? 0 : slash + 1);
-  return stat(above.c_str(), folder) == 0;
+  return stat(FolderOf(path).c_str(), folder) == 0;
 }
 
 // Whether |path|, which is not there, names the same place as one of |kept|.
@@ -185,9 +189,27 @@ FileStatus OpenFolder(bool make, StateFolder* folder, std::string* err) {
   return FileStatus::kDone;
 }
 
+// kMissing when a file |path| names could be made in its folder, as far as
+// can be told without making it.
+FileStatus CanMakeIn(const std::string& path, std::string* err) {
+  std::string folder = FolderOf(path);
+  struct stat info;
+  int error = 0;
+  if (stat(folder.c_str(), &info) != 0) {
+    error = errno;
+  } else if (!S_ISDIR(info.st_mode)) {
+    error = ENOTDIR;
+  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = errno;
+  }
+  if (error == 0) return FileStatus::kMissing;
+  *err = SystemReason(error);
+  return FileStatus::kFailed;
+}
+
 }  // namespace
 
-FileStatus OpenStateFolder(bool make, StateFolder* folder, std::string* err) {
+FileStatus FindStateFolder(StateFolder* folder, std::string* err) {
   // A relative XDG_STATE_HOME is to be ignored.
   const char* state = std::getenv("XDG_STATE_HOME");
   std::string base;
@@ -207,8 +229,13 @@ FileStatus OpenStateFolder(bool make, StateFolder* folder, std::string* err) {
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   folder->path = base + "/pobeg";
+  return FileStatus::kDone;
+}
+
+FileStatus OpenStateFolder(bool make, StateFolder* folder, std::string* err) {
+  FileStatus status = FindStateFolder(folder, err);
+  if (status != FileStatus::kDone) return status;
   std::vector<std::string> made;
-  FileStatus status = FileStatus::kDone;
   if (make) status = MakeFolders(folder->path, &made, &folder->fault, err);
   if (status == FileStatus::kDone) status = OpenFolder(make, folder, err);
   if (status != FileStatus::kDone) RemoveFolders(made);
@@ -344,9 +371,11 @@ bool SameStateFile(const StateFolder& folder, const std::string& a,
          infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
-FileStatus OpenTranscriptFile(const std::string& path,
-                              const std::vector<std::string>& kept,
-                              std::FILE** file, std::string* err) {
+namespace {
+
+FileStatus Transcript(const std::string& path,
+                      const std::vector<std::string>& kept, bool make,
+                      std::FILE** file, std::string* err) {
   // Never waits for a FIFO's reader: without one it is refused.
   const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
   // One that is there is judged as it is; one that is not is made only
@@ -355,6 +384,7 @@ FileStatus OpenTranscriptFile(const std::string& path,
   int fd = open(path.c_str(), flags);
   if (fd < 0 && errno == ENOENT) {
     if (NamesOneOf(path, kept, err)) return FileStatus::kSameFile;
+    if (!make) return CanMakeIn(path, err);
     fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
     made = fd >= 0;
     // A link to nowhere is not followed to make its file.
@@ -384,4 +414,18 @@ FileStatus OpenTranscriptFile(const std::string& path,
     return status;
   }
   return Appender(fd, file, err);
+}
+
+}  // namespace
+
+FileStatus OpenTranscriptFile(const std::string& path,
+                              const std::vector<std::string>& kept,
+                              std::FILE** file, std::string* err) {
+  return Transcript(path, kept, true, file, err);
+}
+
+FileStatus JudgeTranscriptFile(const std::string& path,
+                               const std::vector<std::string>& kept,
+                               std::FILE** file, std::string* err) {
+  return Transcript(path, kept, false, file, err);
 }

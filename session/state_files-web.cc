@@ -139,6 +139,11 @@ FileStatus Refused(std::string* err) {
 
 }  // namespace
 
+FileStatus FindStateFolder(StateFolder* folder, std::string*) {
+  folder->path.clear();
+  return FileStatus::kDone;
+}
+
 FileStatus OpenStateFolder(bool, StateFolder* folder, std::string*) {
   folder->path.clear();
   if (!HostKeepsState()) return FileStatus::kDone;
@@ -236,5 +241,11 @@ bool SameStateFile(const StateFolder&, const std::string& a,
 FileStatus OpenTranscriptFile(const std::string&,
                               const std::vector<std::string>&,
                               std::FILE**, std::string* err) {
+  return Failure(ENOTSUP, err);
+}
+
+FileStatus JudgeTranscriptFile(const std::string&,
+                               const std::vector<std::string>&, std::FILE**,
+                               std::string* err) {
   return Failure(ENOTSUP, err);
 }

@@ -38,6 +38,11 @@ struct StateFolder {
   std::string fault;
 };
 
+// Where the folder is, in |folder|'s path, without looking at it: kDone
+// (an empty path where the platform keeps no state), or kFailed when no
+// place for it is known.
+FileStatus FindStateFolder(StateFolder* folder, std::string* err);
+
 // Finds the folder (and opens it, when it is there). With |make| it is made
 // if need be, parents too, so that only the player may enter it, and one of
 // the player's that others may write is closed to them; without |make|
@@ -103,5 +108,11 @@ bool SameStateFile(const StateFolder& folder, const std::string& a,
 FileStatus OpenTranscriptFile(const std::string& path,
                               const std::vector<std::string>& kept,
                               std::FILE** file, std::string* err);
+
+// The same for one that is there; for one that is not, kMissing when it
+// may be made (its name is none of |kept|'s), and nothing is made.
+FileStatus JudgeTranscriptFile(const std::string& path,
+                               const std::vector<std::string>& kept,
+                               std::FILE** file, std::string* err);
 
 #endif  // POBEG_SESSION_STATE_FILES_H_

@@ -1082,6 +1082,27 @@ def test_transcript_never_a_file_of_the_folder(_):
                     problems.append(transcript + ": the folder changed")
         shown, status = play(place, ("--continue",))
         problems += kept(CURRENT + "а\n", PREVIOUS)(place, shown, status)
+    # On a machine where the game never ran, a refused transcript makes no
+    # state folder, even one refused only for its folder; nor is a
+    # transcript made for a journal refused.
+    with work_folder() as work:
+        place = Place(work)
+        shutil.rmtree(place.state)
+        pipe = os.path.join(work, "fifo")
+        os.mkfifo(pipe)
+        bad = os.path.join(work, "bad.txt")
+        with open(bad, "wb") as f:
+            f.write(b"\xff\n")
+        new = os.path.join(work, "new.txt")
+        for args in (("--transcript", pipe),
+                     ("--transcript", os.path.join(work, "no", "such.txt")),
+                     ("--continue", bad, "--transcript", new)):
+            shown, status = play(place, args)
+            if status != 2 or len(messages(shown)) != 1:
+                problems.append("%s: %r, %d" % (args, messages(shown), status))
+            if os.path.exists(new) or (args[0] != "--continue" and
+                                       os.path.exists(place.state)):
+                problems.append("%s: %r made" % (args, os.listdir(work)))
     return problems
 
 
