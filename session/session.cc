@@ -17,6 +17,10 @@ namespace {
 
 const wchar_t kFarewell[] =
     L"pobeg: игра записана, продолжить её: pobeg --continue";
+// Once the journal is full.
+const wchar_t kFullFarewell[] =
+    L"pobeg: игра записана до того места, где журнал заполнился; продолжить "
+    L"её оттуда: pobeg --continue";
 
 std::wstring Quoted(const std::string& path) {
   return L"\"" + DecodeText(path) + L"\"";
@@ -37,6 +41,8 @@ std::wstring Reason(FileStatus status, const std::string& err) {
       return L"там уже идёт другая игра";
     case FileStatus::kSameFile:
       return L"в нём игра хранит журнал";
+    case FileStatus::kNotText:
+      return L"это не журнал игры: не текст в UTF-8";
     default:
       return DecodeAll(Charset::kUtf8, err);
   }
@@ -218,7 +224,9 @@ std::FILE* StartJournal(const SessionOptions& options, Opening& at) {
   Journals journals(at.folder);
   std::FILE* file = nullptr;
   if (at.inFolder && !at.problem) {
-    if (at.unchanged) {
+    // A journal that has other names too (hard links) is written afresh,
+    // into a file of its own: appended to, it would change theirs.
+    if (at.unchanged && !SharedStateFile(at.folder, kCurrentJournal)) {
       std::string err;
       FileStatus status =
           AppendToStateFile(at.folder, kCurrentJournal, &file, &err);
@@ -259,10 +267,13 @@ void OpenSession(const SessionOptions& options,
   if (makeTranscript) transcript = MakeTranscript(options, at);
   std::FILE* file = StartJournal(options, at);
 
+  const size_t kept = at.journal.size();
   session.Replay(std::move(at.journal));
   if (file != nullptr) {
     std::string path = Journals(at.folder).Path(kCurrentJournal);
-    session.KeepJournal(file, L"журнал игры " + Quoted(path), kFarewell);
+    // No longer than a journal --continue takes.
+    session.KeepJournal(file, L"журнал игры " + Quoted(path), kFarewell, kept,
+                        kLargestJournal, kFullFarewell);
     session.SayOnSignal(kFarewell);
   }
   if (transcript != nullptr) {

@@ -35,10 +35,14 @@ void SessionConsole::Replay(std::string journal) {
 }
 
 void SessionConsole::KeepJournal(std::FILE* file, std::wstring what,
-                                 std::wstring farewell) {
+                                 std::wstring farewell, size_t size,
+                                 size_t largest, std::wstring fullFarewell) {
   journal_ = file;
   journalWhat_ = std::move(what);
   farewell_ = std::move(farewell);
+  journalSize_ = size;
+  largestJournal_ = largest;
+  fullFarewell_ = std::move(fullFarewell);
 }
 
 void SessionConsole::KeepTranscript(std::FILE* file, std::wstring what) {
@@ -108,14 +112,18 @@ int SessionConsole::ReadChar() {
   typed_.clear();
   typedAt_ = 0;
   FlushTranscript();
+  bool ended = false;
   while (typed_.size() < kLongestPiece) {
     int c = live_->ReadChar();
-    if (c < 0) break;
+    if (c < 0) {
+      ended = true;
+      break;
+    }
     typed_.push_back(static_cast<wchar_t>(c));
     if (c == L'\n') break;
   }
   if (typed_.empty()) return -1;
-  Keep(typed_);
+  Keep(typed_, ended);
   return typed_[typedAt_++];
 }
 
@@ -134,8 +142,9 @@ void SessionConsole::Exit(int status) {
   if (journal_ != nullptr) {
     std::fclose(journal_);
     journal_ = nullptr;
-    if (!farewell_.empty()) live_->WriteError(farewell_);
   }
+  // Said while the game is kept, up to where a full journal stopped too.
+  if (!farewell_.empty()) live_->WriteError(farewell_);
   FlushAll();
   live_->Exit(status);
   std::abort();  // Exit never comes back
@@ -193,18 +202,38 @@ void SessionConsole::EchoLine() {
                  std::string_view(replay_).substr(start, end - start)));
 }
 
-void SessionConsole::Keep(std::wstring_view typed) {
+// |ended|: the input ended inside this line, which the game acts on all
+// the same; the journal keeps it whole, so that the same turn is replayed.
+void SessionConsole::Keep(std::wstring_view typed, bool ended) {
   if (journal_ != nullptr) {
     std::string bytes;
     Encode(Charset::kUtf8, typed, bytes);
+    if (ended) bytes.push_back('\n');
     std::string reason;
-    if (!AppendWhole(journal_, bytes, &reason)) {
+    if (bytes.size() > largestJournal_ - journalSize_) {
+      Full();
+    } else if (AppendWhole(journal_, bytes, &reason)) {
+      journalSize_ += bytes.size();
+    } else {
       // Nothing is kept from here on: no farewell may say otherwise.
+      farewell_.clear();
       live_->SayOnSignal(L"");
       Failed(journal_, journalWhat_, reason);
     }
   }
   Tee(typed);
+}
+
+// The journal holds as much as a journal to continue may: the game is kept
+// up to here, and goes on without it.
+void SessionConsole::Full() {
+  std::fclose(journal_);
+  journal_ = nullptr;
+  farewell_ = fullFarewell_;
+  live_->SayOnSignal(farewell_);
+  live_->WriteError(L"pobeg: " + journalWhat_ +
+                    L" полон (16 МиБ) и больше не пишется, игра идёт без "
+                    L"него");
 }
 
 void SessionConsole::Tee(std::wstring_view text) {

@@ -64,6 +64,8 @@ void SyncStateFolder(const StateFolder&) {}
 
 void RemoveStateFile(const StateFolder&, const std::string&) {}
 
+bool SharedStateFile(const StateFolder&, const std::string&) { return false; }
+
 bool SameStateFile(const StateFolder&, const std::string&,
                    const std::string&) {
   return false;

@@ -363,6 +363,13 @@ void RemoveStateFile(const StateFolder& folder, const std::string& name) {
   unlinkat(folder.handle, name.c_str(), 0);
 }
 
+bool SharedStateFile(const StateFolder& folder, const std::string& name) {
+  struct stat info;
+  return fstatat(folder.handle, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) ==
+             0 &&
+         info.st_nlink > 1;
+}
+
 bool SameStateFile(const StateFolder& folder, const std::string& a,
                    const std::string& b) {
   struct stat infoA, infoB;

@@ -230,6 +230,9 @@ void RemoveStateFile(const StateFolder&, const std::string& name) {
   if (HostSaveState(name.c_str(), "", 0, 0)) copies.erase(name);
 }
 
+// A copy in the page's storage has one name.
+bool SharedStateFile(const StateFolder&, const std::string&) { return false; }
+
 bool SameStateFile(const StateFolder&, const std::string& a,
                    const std::string& b) {
   const std::string* bytesA = Kept(a);

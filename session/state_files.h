@@ -13,7 +13,7 @@
 #include <vector>
 
 // What became of an operation on a file. For kMissing and kFailed, |err|
-// says why in the system's own words; the others are the game's refusals.
+// says why (UTF-8); the others are the game's refusals.
 enum class FileStatus {
   kDone,
   kMissing,     // no such file
@@ -23,6 +23,7 @@ enum class FileStatus {
   kForeign,     // another user's
   kBusy,        // another game holds the folder; a FIFO nobody reads
   kSameFile,    // one of the files the game keeps a game in
+  kNotText,     // a journal's file that holds no lines of UTF-8
   kFailed,
 };
 
@@ -95,6 +96,10 @@ FileStatus MoveStateFile(const StateFolder& folder, const std::string& from,
 void SyncStateFolder(const StateFolder& folder);
 
 void RemoveStateFile(const StateFolder& folder, const std::string& name);
+
+// True when the file |name| has other names too (hard links), in the
+// folder or elsewhere: what is written into it would show there too.
+bool SharedStateFile(const StateFolder& folder, const std::string& name);
 
 // True when |a| and |b| are both there and one file (so, with |a| as |b|,
 // whether |a| is there).

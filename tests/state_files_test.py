@@ -72,6 +72,11 @@ class Place:
             f.write(text)
         os.chmod(self.path(name), mode)
 
+    def put_bytes(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        os.chmod(self.path(name), 0o600)
+
     def text(self, name):
         """The file's text, None when there is no such regular file."""
         path = self.path(name)
@@ -274,6 +279,47 @@ def device(name):
     return setup
 
 
+def with_both(more):
+    """The current game and the previous one, and |more|."""
+    def setup(place):
+        place.put("journal.txt", CURRENT)
+        place.put("previous-journal.txt", PREVIOUS)
+        more(place)
+    return setup
+
+
+def linked(name, other):
+    return lambda place: os.link(place.path(name), place.path(other))
+
+
+def linked_outside(place):
+    os.link(place.path("journal.txt"), os.path.join(place.work, "backup.txt"))
+
+
+def aside_and_previous_one_file(place):
+    # Killed after the new journal took its place, with the previous game
+    # a second name of the current one's (as a backup tool may leave it).
+    place.put("journal.txt", PREVIOUS)
+    place.put("journal.txt.old", CURRENT)
+    os.link(place.path("journal.txt.old"), place.path("previous-journal.txt"))
+
+
+def too_large_file(name):
+    def setup(place):
+        with open(place.path(name), "wb") as f:
+            f.truncate((16 << 20) + 1)
+    return setup
+
+
+def foreign_file(name):
+    def setup(place):
+        if os.geteuid() != 0:
+            raise Skip("only root can give a file to another user")
+        place.put(name, CURRENT)
+        os.chown(place.path(name), NOBODY, NOBODY)
+    return setup
+
+
 def too_large(place):
     with open(place.path("journal.txt"), "wb") as f:
         f.truncate((16 << 20) + 1)
@@ -341,9 +387,8 @@ FS_CASES = [
     ("journal_readable_by_others",
      lambda place: place.put("journal.txt", CURRENT, 0o644),
      kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
-    ("new_journal_a_link", with_current(link_to_letter("journal.txt.new")),
-     kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
-    ("new_journal_a_fifo", with_current(fifo("journal.txt.new")),
+    ("new_journal_and_journal_one_file",
+     with_current(linked("journal.txt", "journal.txt.new")),
      kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
     ("new_journal_stale_and_longer", with_current(stale_longer),
      kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
@@ -367,7 +412,49 @@ FS_CASES = [
      continue_refused(the_folder, "принадлежит другому пользователю")),
     ("put_aside_cut_off_by_a_kill", kill_left_aside,
      kept("а\n", PREVIOUS), kept(PREVIOUS + "а\n", CURRENT)),
+    # Each pair of the files a game is kept in as one file, and the current
+    # journal as one file with the player's own outside the folder: every
+    # game keeps a file of its own, and the folder ends in its normal state.
+    ("journal_and_previous_one_file",
+     with_current(linked("journal.txt", "previous-journal.txt")),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", CURRENT)),
+    ("journal_and_aside_one_file",
+     with_both(linked("journal.txt", "journal.txt.old")),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", PREVIOUS)),
+    ("aside_and_previous_one_file", aside_and_previous_one_file,
+     kept("а\n", PREVIOUS), kept(PREVIOUS + "а\n", CURRENT)),
+    ("journal_linked_outside", with_current(linked_outside),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
+    # An empty journal.txt.old holds no game: gone, and no game for it.
+    ("aside_empty", with_both(lambda place: place.put("journal.txt.old", "")),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", PREVIOUS)),
 ]
+# A journal.txt.old or journal.txt.new of each kind that is no journal of
+# the game's: left where it is, said once, and no game moved for it.
+NOT_TEXT = "это не журнал игры: не текст в UTF-8"
+for name in ("journal.txt.old", "journal.txt.new"):
+    short = "aside" if name.endswith(".old") else "new_journal"
+    for kind, setup, reason in (
+            ("a_link", link_to_letter(name), LINK),
+            ("a_link_to_the_previous",
+             lambda place, name=name: os.symlink("previous-journal.txt",
+                                                 place.path(name)), LINK),
+            ("a_fifo", fifo(name), NOT_REGULAR),
+            ("a_folder", folder_at(name), NOT_REGULAR),
+            ("a_device", device(name), NOT_REGULAR),
+            ("too_large", too_large_file(name),
+             "больше 16 МиБ, это не журнал игры"),
+            ("not_utf8", lambda place, name=name: place.put_bytes(
+                name, b"\xd0\xb0\n\xff\n"), NOT_TEXT),
+            ("of_another_user", foreign_file(name),
+             "принадлежит другому пользователю")):
+        # The current game continued as it stands is appended to, and
+        # journal.txt.new is not touched at all.
+        FS_CASES.append(("%s_%s" % (short, kind), with_both(setup),
+                         refused(at(name), reason),
+                         continue_refused(at(name), reason)
+                         if short == "aside"
+                         else kept(CURRENT + "а\n", PREVIOUS)))
 
 
 def run_case(setup, args, expect):
