@@ -456,6 +456,96 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
   std::remove(kept.c_str());
 }
 
+// The journal never grows past what --continue takes: the line that would
+// take it past its largest size is not written, the player is told once,
+// and the farewell says the game is kept up to there.
+TEST_F(SessionTest, AFullJournalStopsWhereItCanStillBeContinued) {
+  const std::string kept = testing::TempDir() + "pobeg-full-journal.txt";
+  const std::string typed = kWinOpening + "help\nиди вперёд\nа\n";
+  for (size_t largest : {size_t{10}, size_t{12}, size_t{13}, size_t{100}}) {
+    SCOPED_TRACE(largest);
+    std::remove(kept.c_str());
+    StartFreshWorld();
+    SessionConsole session(&console_);
+    // Two bytes are in it already.
+    std::FILE* journal = std::fopen(kept.c_str(), "w");
+    std::fputs("\n\n", journal);
+    std::fflush(journal);
+    session.KeepJournal(journal, L"журнал", L"записана", 2, largest,
+                        L"записана до места");
+    console_.Reset(typed);
+    session.SayOnSignal(L"записана");
+    PlayOn(&session);
+    // The whole lines that fit, none cut.
+    std::string written = Contents(kept);
+    std::string fits = "\n\n";
+    size_t at = 0;
+    while (at < typed.size()) {
+      size_t end = typed.find('\n', at) + 1;
+      if (fits.size() + end - at > largest) break;
+      fits += typed.substr(at, end - at);
+      at = end;
+    }
+    EXPECT_EQ(written, fits);
+    std::wstring errors = console_.errors();
+    const std::wstring full =
+        L"pobeg: журнал полон (16 МиБ) и больше не пишется, игра идёт без "
+        L"него\n";
+    if (at < typed.size()) {
+      EXPECT_EQ(errors, full + L"записана до места\n");
+      EXPECT_EQ(console_.signalLine(), L"записана до места");
+    } else {
+      EXPECT_EQ(errors, L"записана\n");
+      EXPECT_EQ(console_.signalLine(), L"записана");
+    }
+  }
+  std::remove(kept.c_str());
+}
+
+// Input that ends inside a line the game acts on (Ctrl-D twice at a
+// terminal): the journal holds that line whole, and a game taken up from it
+// is where the player left, the turn played.
+TEST_F(SessionTest, ALineTheInputEndedInsideIsKeptWhole) {
+  const std::string guard = kWinOpening + "иди вперёд\n";
+  const std::string kept = testing::TempDir() + "pobeg-ended-journal.txt";
+  struct Case {
+    const char* where;
+    std::string typed;  // ends inside its last line
+  };
+  const Case cases[] = {
+      {"the battle menu", guard + "а"},
+      {"the battle menu, a key and more", guard + "бв"},
+      {"the weapon menu", guard + "в\n1"},
+      {"the prompt", kWinOpening + "иди вперёд"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    std::remove(kept.c_str());
+    StartFreshWorld();
+    SessionConsole session(&console_);
+    session.KeepJournal(std::fopen(kept.c_str(), "w"), L"журнал", L"");
+    console_.Reset(c.typed);
+    PlayOn(&session);
+    const std::wstring played = Output();
+    const std::string journal = Contents(kept);
+    EXPECT_EQ(journal, c.typed + "\n");
+    // The game acted on the line as on one with its line feed, and then
+    // ended (with a line feed of its own) where that one reads on.
+    StartFreshWorld();
+    Play(c.typed + "\n");
+    ASSERT_TRUE(played.ends_with(L"\n"));
+    EXPECT_TRUE(Output().starts_with(played.substr(0, played.size() - 1)));
+    // Taken up from the journal, the game is where the player left it, the
+    // turn played: not before it, as from the line's journal cut short.
+    std::wstring resumed = Resume(journal, "");
+    TakenUp there = TakeUp(journal, "");
+    EXPECT_EQ(resumed, there.fromThere);
+    TakenUp before = TakeUp(c.typed.substr(0, c.typed.rfind('\n') + 1), "");
+    EXPECT_NE(there.restored, before.restored);
+  }
+  std::remove(kept.c_str());
+}
+
 // A kill or a full disk between two writes of one line would leave it cut
 // inside a character: each line, and each piece of an endless one, goes in
 // one write (a packet socket keeps each write a packet of its own).

@@ -1193,6 +1193,72 @@ def test_transcript_never_a_file_of_the_folder(_):
     return problems
 
 
+FULL_FAREWELL = ("pobeg: игра записана до того места, где журнал заполнился; "
+                 "продолжить её оттуда: pobeg --continue")
+
+
+def test_journal_that_fills_up(_):
+    """A journal one line short of the largest --continue takes: the line
+    that does not fit is not written, the player is told once where, the
+    farewell says the game is kept up to there, and --continue takes the
+    journal as it is."""
+    with work_folder() as work:
+        place = Place(work)
+        room = 5   # less than the line typed
+        long_line = OPENING + "x" * ((16 << 20) - len(OPENING.encode()) - 1 -
+                                     room) + "\n"
+        place.put("journal.txt", long_line)
+        shown, status = play(place, ("--continue",), lines=("помощь",))
+        full = ('pobeg: журнал игры "%s" полон (16 МиБ) и больше не пишется, '
+                'игра идёт без него' % place.path("journal.txt"))
+        problems = []
+        if messages(shown) != [full, FULL_FAREWELL] or status != 129:
+            problems.append("said %r, %d" % (messages(shown), status))
+        if place.text("journal.txt") != long_line:
+            problems.append("the journal changed: %d bytes"
+                            % os.path.getsize(place.path("journal.txt")))
+        p = subprocess.run([BINARY, "--continue"], input=b"",
+                           capture_output=True, env=state_env(place.state),
+                           timeout=TIMEOUT)
+        if p.returncode != 0 or p.stderr:
+            problems.append("--continue through a pipe: %d, %r"
+                            % (p.returncode, p.stderr[:300]))
+        return problems
+
+
+def test_input_ended_inside_a_battle_key_line(_):
+    """At the battle menu: а, then Ctrl-D twice. The game plays the turn
+    and ends; the journal holds the line whole, and --continue takes the
+    game up after that turn, with no word of a line cut short."""
+    with work_folder() as work:
+        place = Place(work)
+        child = pexpect.spawn(BINARY, [], env=state_env(place.state),
+                              encoding="utf-8", timeout=TIMEOUT,
+                              dimensions=(40, 100), preexec_fn=default_signals)
+        child.expect_exact(PAUSE)
+        child.send("x")
+        child.expect_exact(MENU_END)
+        child.send("а")
+        child.sendeof()
+        child.sendeof()
+        child.expect(pexpect.EOF)
+        played = child.before
+        child.close()
+        problems = []
+        if "Сторвен бьёт" not in played or child.exitstatus != 0:
+            problems.append("the turn was not played: %r, %r"
+                            % (played[-300:], child.exitstatus))
+        if place.text("journal.txt") != "а\n":
+            problems.append("journal %r" % place.text("journal.txt"))
+        p = subprocess.run([BINARY, "--continue"], input=b"",
+                           capture_output=True, env=state_env(place.state),
+                           timeout=TIMEOUT)
+        out = p.stdout.decode("utf-8")
+        if p.stderr or "Сторвен бьёт" not in out:
+            problems.append("--continue: %r, %r" % (p.stderr, out[:300]))
+        return problems
+
+
 def test_two_games_in_one_folder(_):
     """The second game keeps no journal and says so; the first one's is
     whole; a --continue waits for no one and refuses."""
