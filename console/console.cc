@@ -97,6 +97,8 @@ void ClearScreen() { device->Clear(); }
 
 bool InputIsTerminal() { return device->InputIsTerminal(); }
 
+std::wstring_view HowGamesEnd() { return device->HowGamesEnd(); }
+
 void Pause() {
   bool ownPrompt = !device->WritesPausePrompt();
   if (ownPrompt) device->Write(kPausePrompt);
@@ -108,6 +110,7 @@ void Pause() {
 }
 
 std::wstring ReadCommandLine() {
+  device->Expect(Reading::kCommandLine);
   std::wstring line;
   if (pushedCount == 0) {
     bool ended = false;
@@ -124,11 +127,15 @@ std::wstring ReadCommandLine() {
   return line;
 }
 
-wchar_t ReadMenuKey() { return static_cast<wchar_t>(NeedChar()); }
+wchar_t ReadMenuKey() {
+  device->Expect(Reading::kMenuKey);
+  return static_cast<wchar_t>(NeedChar());
+}
 
 void SkipOneChar() { NeedChar(); }
 
 std::optional<int32_t> ReadNumber() {
+  device->Expect(Reading::kNumber);
   int c = NeedChar();
   while (IsSpace(c)) c = NeedChar();
   bool negative = false;
