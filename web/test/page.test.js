@@ -75,7 +75,7 @@ describe('the page in headless Chromium', () => {
 
   it('a pause takes one key that the game never sees', async () => {
     await game.type('q');
-    assert.equal(await game.waiting(), 'line', 'the pause did not end on one key');
+    assert.equal(await game.waiting(), 'battle', 'the pause did not end on one key');
     const screen = await game.screen();
     assert.ok(screen.some((r) => r.startsWith('Сторвен: 60 ЕЗ')), screen.join('\n'));
     assert.equal(countIn(screen, 'q'), 0, 'the pause key was echoed');
