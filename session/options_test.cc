@@ -31,7 +31,7 @@ TEST_F(OptionsTest, HelpTellsHowToPlayAndTheSessionOptions) {
   std::wstring out = Output();
   for (const wchar_t* words : {
            // the commands, the battle keys, how the game ends
-           L"pobeg", L"иди", L"возьми", L"брось", L"посмотри", L"выход",
+           L"pobeg", L"маленькими буквами", L"иди", L"возьми", L"брось", L"посмотри", L"выход",
            L"help", L"а -", L"б -", L"в -", L"от 0 до 5", L"код выхода 0",
            // the session options and where the journal is kept
            L"--continue [ФАЙЛ]", L"--transcript ФАЙЛ", L"--plain",
