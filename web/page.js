@@ -8,6 +8,7 @@
 // text input line and a row of key buttons.
 (() => {
   const $ = (id) => document.getElementById(id);
+  document.querySelector('main').hidden = false;
   const status = $('status');
   // A line that stays in sight until the next one: what the player must know.
   function say(text) {
@@ -220,8 +221,17 @@
 
   // What the player typed, on a line of its own.
   function echoLine(line) {
-    appendLog(`${line}\n`);
+    if (open) {
+      open.appendData(line);
+    } else {
+      lineElement(line, false);
+      section.lines++;
+      logLines++;
+    }
+    open = null;
     block = null;
+    log.scrollTop = log.scrollHeight;
+    atEnd = true;
   }
 
   // The log's end stays in sight as the view changes size (a phone's
@@ -237,8 +247,13 @@
     atEnd = log.scrollTop + log.clientHeight >= log.scrollHeight - 2;
   });
   function keepEnd() {
-    if (window.visualViewport) {
-      document.documentElement.style.setProperty('--visible-height', `${visualViewport.height}px`);
+    // A keyboard drawn over the page (rather than making it shorter) leaves
+    // the page as tall as the part of it that is seen.
+    const seen = window.visualViewport ? visualViewport.height : innerHeight;
+    if (seen < innerHeight - 1) {
+      document.documentElement.style.setProperty('--visible-height', `${seen}px`);
+    } else {
+      document.documentElement.style.removeProperty('--visible-height');
     }
     logHeight = log.clientHeight;
     if (atEnd) log.scrollTop = log.scrollHeight;
@@ -385,6 +400,7 @@
       const name = button.querySelector('.what');
       if (name && !button.hidden) name.textContent = what[button.value] || '';
     }
+    if (plain.checked) keepEnd();
   }
 
   // A key button sends its key to a pause, and its key and Enter to the

@@ -2,23 +2,10 @@
 // The WebAssembly game plays every end-to-end transcript exactly as the
 // native binary does through pipes, byte for byte.
 const assert = require('node:assert/strict');
-const {execFileSync, spawnSync} = require('node:child_process');
+const {spawnSync} = require('node:child_process');
 const fs = require('node:fs');
-const path = require('node:path');
 const test = require('node:test');
-const {ROOT, NATIVE, playPiped, playAtTerminal} = require('./game.js');
-
-// The inputs of the native end-to-end cases, so both suites play the same.
-function e2eInputs() {
-  const script = [
-    'import base64, json',
-    'from e2e import run',
-    'print(json.dumps([[c["name"], base64.b64encode(c["input"]).decode()] for c in run.CASES]))',
-  ].join('\n');
-  const env = {...process.env, PYTHONPATH: path.join(ROOT, 'tests'), PYTHONDONTWRITEBYTECODE: '1'};
-  const cases = JSON.parse(execFileSync('python3', ['-c', script], {encoding: 'utf8', env}));
-  return cases.map(([name, input]) => ({name, input: Buffer.from(input, 'base64')}));
-}
+const {NATIVE, e2eInputs, playPiped, playAtTerminal} = require('./game.js');
 
 function playNative(input) {
   const p = spawnSync(NATIVE, [], {input, env: {...process.env, LC_ALL: 'C.UTF-8'},
