@@ -117,7 +117,9 @@
   function showView() {
     if (!plain.checked) {
       return loadTerminal().then(showTerminal, (file) => {
-        scriptFailed(file);
+        if (navigator.onLine) scriptFailed(file);
+        else say('Без сети терминал не загрузить: на этом устройстве он ещё не открывался. ' +
+                 'Игра идёт в простом виде.');
         plain.checked = true;
         return showView();
       });

@@ -131,8 +131,18 @@ describe('the page as an app, in headless Chromium', () => {
         assert.match(await shown(game), /Камера\.|Прошлая игра/);
         for (let i = 0; i < 8 && !BLOW.test(await shown(game)); i++) await step(game);
         assert.match(await shown(game), BLOW);
-        assert.equal(await game.page.evaluate(() => navigator.onLine), false);
         assert.deepEqual(game.problems, []);
+        // The terminal, never shown on this phone, cannot come now: the
+        // browser's word of the files it could not have, and the page's.
+        if (await game.isPlain()) {
+          await game.page.click('#plain');
+          await game.page.getByRole('status').waitFor();
+          assert.match(await game.page.getByRole('status').textContent(), /^Без сети терминал не загрузить/);
+          await game.page.waitForFunction(() => window.pobeg.waiting() !== null);
+          assert.ok(await game.isPlain() && await game.page.isChecked('#plain'));
+          assert.deepEqual(game.problems.filter((p) => !p.startsWith('Failed to load resource')), []);
+        }
+        assert.equal(await game.page.evaluate(() => navigator.onLine), false);
         await game.page.screenshot({path: path.join(path.dirname(SITE),
                                                     `offline-${viewport.width}x${viewport.height}.png`)});
       } finally {
