@@ -69,7 +69,7 @@ const smallestText = (page) => page.evaluate(() => {
     if (box.width === 0 || box.height === 0) continue;
     smallest = Math.min(smallest, parseFloat(getComputedStyle(e).fontSize));
   }
-  if (window.pobeg.term.element?.checkVisibility()) {
+  if (window.pobeg.term?.element?.checkVisibility()) {
     smallest = Math.min(smallest, window.pobeg.term.options.fontSize);
   }
   return smallest;
