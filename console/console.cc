@@ -124,6 +124,12 @@ std::wstring ReadCommandLine() {
 
 wchar_t ReadMenuKey() { return static_cast<wchar_t>(NeedChar()); }
 
+int ReadKey() {
+  if (pushedCount > 0) return Take();
+  device->FlushToScreen();
+  return device->ReadKey();
+}
+
 void SkipOneChar() { NeedChar(); }
 
 std::optional<int32_t> ReadNumber() {

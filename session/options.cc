@@ -11,7 +11,8 @@
 namespace {
 
 const wchar_t kUsage[] =
-    L"Использование: pobeg [--continue [ФАЙЛ]] [--transcript ФАЙЛ] [--plain]\n"
+    L"Использование: pobeg [--continue [ФАЙЛ] | --new] [--transcript ФАЙЛ] "
+    L"[--plain]\n"
     L"               pobeg -h | --help | --version\n"
     L"\n"
     L"Побег - текстовое приключение на русском языке. Сторвен приходит в себя\n"
@@ -43,6 +44,7 @@ const wchar_t kUsage[] =
     L"                     места, где она прервалась; после слова выхода -\n"
     L"                     до этой строки, после поражения - до хода в\n"
     L"                     комнату того боя;\n"
+    L"  --new              сразу новая игра;\n"
     L"  --transcript ФАЙЛ  дописывать в ФАЙЛ всё, что видно на экране и что\n"
     L"                     введено;\n"
     L"  --plain            для программ чтения с экрана и узких терминалов:\n"
@@ -92,6 +94,8 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
         options.journalNamed = true;
         options.journal = argv[++i];
       }
+    } else if (argument == "--new") {
+      options.fresh = true;
     } else if (argument == "--transcript") {
       if (!hasNext) Refuse(WithHelp(L"после --transcript нужно имя файла"));
       if (options.transcriptNamed) {
@@ -105,6 +109,10 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
       Refuse(WithHelp(L"неизвестный аргумент \"" + DecodeText(argument) +
                       L"\""));
     }
+  }
+  // A new game and the kept one cannot both be played.
+  if (options.fresh && options.resume) {
+    Refuse(WithHelp(L"--new и --continue исключают друг друга"));
   }
   return options;
 }
