@@ -1,7 +1,5 @@
 #include "console/console.h"
 
-#include <cstdlib>
-
 #include "console/codec.h"
 #include "console/device.h"
 
@@ -101,6 +99,8 @@ void ClearScreen() { device->Clear(); }
 
 bool InputIsTerminal() { return device->InputIsTerminal(); }
 
+std::wstring_view HowGamesEnd() { return device->HowGamesEnd(); }
+
 void Pause() {
   bool ownPrompt = !device->WritesPausePrompt();
   if (ownPrompt) device->Write(kPausePrompt);
@@ -112,6 +112,7 @@ void Pause() {
 }
 
 std::u16string ReadCommandLine() {
+  device->Expect(Reading::kCommandLine);
   if (pushedCount == 0) {
     std::wstring edited;
     bool ended = false;
@@ -135,7 +136,10 @@ std::u16string ReadCommandLine() {
   return line;
 }
 
-wchar_t ReadMenuKey() { return static_cast<wchar_t>(NeedChar()); }
+wchar_t ReadMenuKey() {
+  device->Expect(Reading::kMenuKey);
+  return static_cast<wchar_t>(NeedChar());
+}
 
 int ReadKey() {
   if (pushedCount > 0) return Take();
@@ -146,6 +150,7 @@ int ReadKey() {
 void SkipOneChar() { NeedChar(); }
 
 std::optional<int32_t> ReadNumber() {
+  device->Expect(Reading::kNumber);
   int c = NeedChar();
   while (IsSpace(c)) c = NeedChar();
   bool negative = false;
@@ -176,17 +181,16 @@ void SkipLine() {
   }
 }
 
-void EndGame() { EndProgram(0); }
-
-void EndProgram(int status) {
-  device->FlushAll();
-  device->Exit(status);
-  std::abort();  // Exit never comes back
-}
+void EndProgram(ProgramEnd end) { throw end; }
 
 void Refuse(std::wstring_view line) {
   PrintError(L"pobeg: " + std::wstring(line));
-  EndProgram(2);
+  EndProgram({2, false});
+}
+
+int CloseConsole(const ProgramEnd& end) {
+  device->Close(end);
+  return end.status;
 }
 
 void PrintError(std::wstring_view line) { device->WriteError(line); }

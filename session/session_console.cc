@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include "console/codec.h"
+#include "console/console.h"
 #include "session/append.h"
 
 namespace {
@@ -74,6 +74,7 @@ void SessionConsole::Clear() {
   } else if (plain_) {
     Write(L"\n");
     FlushToScreen();
+    live_->MarkScreen();
   } else {
     live_->Clear();
     Tee(L"\f");
@@ -137,17 +138,20 @@ bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended) {
   return true;
 }
 
-void SessionConsole::Exit(int status) {
+void SessionConsole::Close(const ProgramEnd& end) {
   if (hidden_) GoLive();
   if (journal_ != nullptr) {
     std::fclose(journal_);
     journal_ = nullptr;
   }
+  FlushTranscript();
+  if (transcript_ != nullptr) {
+    std::fclose(transcript_);
+    transcript_ = nullptr;
+  }
   // Said while the game is kept, up to where a full journal stopped too.
-  if (!farewell_.empty()) live_->WriteError(farewell_);
-  FlushAll();
-  live_->Exit(status);
-  std::abort();  // Exit never comes back
+  if (end.farewell && !farewell_.empty()) live_->WriteError(farewell_);
+  live_->Close(end);
 }
 
 // The screen as the player last saw it, and the player's turn. What is left
