@@ -211,10 +211,8 @@ bool IgnoreIfDefault(int sig) {
 // whoever started us left closed: a message would land in it.
 void OpenClosedStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-      int null = open("/dev/null", O_RDWR);
-      if (null >= 0 && null != fd) close(null);
-    }
+    // The lowest free number is this one, those below it being open.
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
   }
 }
 

@@ -1011,7 +1011,9 @@ def test_out_of_memory(_):
     with open(BINARY, "rb") as f:
         if b"__asan_init" in f.read():
             raise Skip("a sanitizer's runtime reserves memory of its own")
-    limit = 40 << 20
+    # Well above what a game takes, well below a journal as long as the
+    # longest line and that line.
+    limit = 24 << 20
 
     def limited():
         default_signals()
@@ -1027,9 +1029,10 @@ def test_out_of_memory(_):
                                  prepare=limited)
             said = messages(shown)
             if memory:
-                if said != ["pobeg: не хватает памяти, игра прервана"] or \
+                # Before anything of the game is shown: the line alone.
+                if shown != "pobeg: не хватает памяти, игра прервана\r\n" or \
                         status != 2:
-                    problems.append("long: %r, %d" % (said, status))
+                    problems.append("long: %r, %d" % (shown[-300:], status))
                 if place.snapshot(True) != before:
                     problems.append("the folder changed")
             elif said != [FAREWELL_LINE] or status != 129:
