@@ -118,7 +118,9 @@ std::u16string ReadCommandLine() {
     bool ended = false;
     if (device->ReadEditedLine(edited, ended)) {
       if (ended) EndOfInput();
-      return ToUtf16(edited);
+      std::u16string line;
+      for (wchar_t c : edited) AppendUtf16(line, c);
+      return line;
     }
   }
   std::u16string line;

@@ -1,6 +1,5 @@
 #include "explore/commands.h"
 
-#include "console/codec.h"
 #include "console/console.h"
 #include "explore/room_view.h"
 #include "world/world.h"
@@ -35,13 +34,16 @@ void HelpCommand(std::u16string_view) {
 
 }  // namespace
 
+// The words are the game's own, all of the Basic Multilingual Plane: each
+// character is one unit of the line's UTF-16.
 bool ContainsAny(std::u16string_view line,
                  std::span<const std::wstring_view> words) {
-  std::u16string unit;
   for (std::wstring_view word : words) {
-    unit.clear();
-    for (wchar_t c : word) AppendUtf16(unit, c);
-    if (line.find(unit) != std::u16string_view::npos) return true;
+    for (size_t at = 0; at + word.size() <= line.size(); ++at) {
+      size_t i = 0;
+      while (i < word.size() && line[at + i] == word[i]) ++i;
+      if (i == word.size()) return true;
+    }
   }
   return false;
 }

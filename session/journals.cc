@@ -80,14 +80,12 @@ FileProblem Journals::Judge(const char* name, bool* empty) const {
   return {};
 }
 
-// O in P's place. When they are one file under both names, rename() would
-// leave both; O goes.
+// O in P's place. When they were one file under both names, rename() left
+// both; O goes.
 FileProblem Journals::PutAside() {
-  if (SameStateFile(folder_, kAsideJournal, kPreviousJournal)) {
-    RemoveStateFile(folder_, kAsideJournal);
-    return {};
-  }
-  return Move(kAsideJournal, kPreviousJournal);
+  FileProblem problem = Move(kAsideJournal, kPreviousJournal);
+  if (!problem && Has(kAsideJournal)) RemoveStateFile(folder_, kAsideJournal);
+  return problem;
 }
 
 FileProblem Journals::Move(const char* from, const char* to) {

@@ -1,6 +1,7 @@
 // Why a call of the system failed, as the player is told: in the game's own
 // Russian words for what its files commonly meet, otherwise in the C
-// library's text in the player's language.
+// library's text in the player's language. A page has words of its own for
+// what its storage meets (reason-web.cc).
 #ifndef POBEG_SESSION_REASON_H_
 #define POBEG_SESSION_REASON_H_
 

@@ -231,13 +231,9 @@ void SessionConsole::Keep(std::wstring_view typed, bool ended) {
 // The journal holds as much as a journal to continue may: the game is kept
 // up to here, and goes on without it.
 void SessionConsole::Full() {
-  std::fclose(journal_);
-  journal_ = nullptr;
   farewell_ = fullFarewell_;
   live_->SayOnSignal(farewell_);
-  live_->WriteError(L"pobeg: " + journalWhat_ +
-                    L" полон (16 МиБ) и больше не пишется, игра идёт без "
-                    L"него");
+  Failed(journal_, journalWhat_, "он полон: 16 МиБ, больше не продолжить");
 }
 
 void SessionConsole::Tee(std::wstring_view text) {

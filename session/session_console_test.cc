@@ -571,8 +571,8 @@ TEST_F(SessionTest, AFullJournalStopsWhereItCanStillBeContinued) {
     EXPECT_EQ(written, fits);
     std::wstring errors = console_.errors();
     const std::wstring full =
-        L"pobeg: журнал полон (16 МиБ) и больше не пишется, игра идёт без "
-        L"него\n";
+        L"pobeg: журнал больше не пишется (он полон: 16 МиБ, больше не "
+        L"продолжить), игра идёт без него\n";
     if (at < typed.size()) {
       EXPECT_EQ(errors, full + L"записана до места\n");
       EXPECT_EQ(console_.signalLine(), L"записана до места");

@@ -1214,8 +1214,9 @@ def test_journal_that_fills_up(_):
                                      room) + "\n"
         place.put("journal.txt", long_line)
         shown, status = play(place, ("--continue",), lines=("помощь",))
-        full = ('pobeg: журнал игры "%s" полон (16 МиБ) и больше не пишется, '
-                'игра идёт без него' % place.path("journal.txt"))
+        full = ('pobeg: журнал игры "%s" больше не пишется (он полон: 16 МиБ, '
+                'больше не продолжить), игра идёт без него'
+                % place.path("journal.txt"))
         problems = []
         if messages(shown) != [full, FULL_FAREWELL] or status != 129:
             problems.append("said %r, %d" % (messages(shown), status))
