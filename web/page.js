@@ -74,7 +74,7 @@
       localStorage.setItem('pobeg-plain', plain.checked ? 'yes' : 'no');
     } catch {}
     showView();
-    newGame([]);
+    newGame(['--new']);
   });
 
   function showView() {
@@ -535,7 +535,7 @@
     request('key').then((key) => {
       show(CLEAR);
       lineChars = 0;
-      newGame(key === '\r' ? ['--continue'] : []);
+      newGame([key === '\r' ? '--continue' : '--new']);
     });
   }
 
@@ -578,7 +578,7 @@
           say(`Прошлую игру не продолжить: ${errors.join(' ')}. ` +
               'Она сохранена как предыдущая, начата новая игра.');
         }
-        newGame([]);
+        newGame(['--new']);
       }),
     });
   }
