@@ -34,8 +34,9 @@ endif()
 pobeg_find_test_program(POBEG_NODE web nodejs node)
 pobeg_find_test_program(POBEG_CHROMIUM web chromium
                         chromium chromium-browser google-chrome)
+# The monospaced font the page asks for first, which the screenshots use.
 find_file(POBEG_PAGE_FONT DejaVuSansMono.ttf PATHS /usr/share/fonts
-          PATH_SUFFIXES truetype/dejavu NO_DEFAULT_PATH)
+          PATH_SUFFIXES truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT POBEG_PAGE_FONT)
   pobeg_lacks(web fonts-dejavu-core)
 endif()
