@@ -1,7 +1,6 @@
 // The console on a POSIX terminal or pipe.
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,19 +9,18 @@
 
 #include <algorithm>
 #include <climits>
-#include <clocale>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "console/charset.h"
 #include "console/codec.h"
 #include "console/console.h"
 #include "console/device.h"
+#include "console/kept_screen.h"
 #include "console/line_editor.h"
 
 namespace {
@@ -183,7 +181,7 @@ class PosixConsole final : public ConsoleDevice {
     inputTerminal_ = inputTerminal;
     errorsOnScreen = errorTerminal;
     editing_ = editing;
-    clear_ = smartTerminal ? "\033[H\033[2J" : "\f";
+    screen_.SetClear(smartTerminal ? "\033[H\033[2J" : "\f");
   }
 
   void Write(std::wstring_view text) override {
@@ -197,7 +195,7 @@ class PosixConsole final : public ConsoleDevice {
 
   void FlushAll() override {
     if (outputTerminal_ && !out_.empty()) {
-      Remember(out_);
+      screen_.Remember(out_);
       cursorAtLineStart = out_.back() == '\n';
     }
     // Nobody reads any more: playing on would only spin on the input.
@@ -207,24 +205,20 @@ class PosixConsole final : public ConsoleDevice {
   }
 
   void Clear() override {
-    out_ += clear_;
+    out_ += screen_.clear();
     if (!unseen_.empty()) wiped_ = true;
     FlushToScreen();
   }
 
   void WaitForKey() override {
-    if (!inputTerminal_ || inEnded_) return;
-    BeforeWait();
-    FlushAll();
-    if (!SaveTerminal()) return;
-    struct termios keyTerminal = savedTerminal;
-    keyTerminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    keyTerminal.c_cc[VMIN] = 1;
-    keyTerminal.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal);
-    ConsumeKey();
-    RestoreTerminal();
-    TerminalRestored();
+    if (inputTerminal_ && !inEnded_) TakeKeyPress();
+  }
+
+  int ReadKey() override {
+    if (!inputTerminal_ || inPos_ < inLen_) return ReadChar();
+    if (inEnded_) return -1;
+    std::optional<int> key = TakeKeyPress();
+    return key ? *key : ReadChar();
   }
 
   int ReadChar() override {
@@ -254,7 +248,7 @@ class PosixConsole final : public ConsoleDevice {
       if (n > 0) {
         if (inputTerminal_) {
           // The terminal has echoed it.
-          if (outputTerminal_) Remember({in_ + inLen_, static_cast<size_t>(n)});
+          if (outputTerminal_) screen_.Remember({in_ + inLen_, static_cast<size_t>(n)});
           cursorAtLineStart = in_[inLen_ + n - 1] == '\n';
         }
         inLen_ += static_cast<size_t>(n);
@@ -293,7 +287,7 @@ class PosixConsole final : public ConsoleDevice {
     if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags);
     if (saved) TerminalRestored();
     if (edited) {
-      if (outputTerminal_) Remember(prompt + bytes + "\n");  // as it shows
+      if (outputTerminal_) screen_.Remember(prompt + bytes + "\n");  // as it shows
       line = DecodeAll(charset_, bytes);
     } else {
       inEnded_ = true;
@@ -313,7 +307,7 @@ class PosixConsole final : public ConsoleDevice {
     WriteAll(STDERR_FILENO, bytes);
     if (!errorsOnScreen) return;
     cursorAtLineStart = 1;
-    if (outputTerminal_) Remember(bytes);
+    if (outputTerminal_) screen_.Remember(bytes);
     // The next clear would take it off the screen before it could be read.
     if (smartTerminal_) unseen_.emplace_back(line);
   }
@@ -347,13 +341,13 @@ class PosixConsole final : public ConsoleDevice {
     if (!continued) return false;
     continued = 0;
     if (!outputTerminal_) return false;
-    std::string bytes = smartTerminal_ ? clear_ : "";
+    std::string bytes = smartTerminal_ ? screen_.clear() : "";
     if (!smartTerminal_ && !cursorAtLineStart) bytes.push_back('\n');
     struct winsize size {};
     int rows = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0
                    ? size.ws_row
                    : 24;
-    bytes += LastLines(screen_, rows);
+    bytes += screen_.LastLines(rows);
     WriteAll(STDOUT_FILENO, bytes);
     // The game waits for the player again: after a prompt, or for a line
     // the player may have begun.
@@ -362,32 +356,6 @@ class PosixConsole final : public ConsoleDevice {
   }
 
  private:
-  // The last |rows| lines of |text|, the one the cursor stands on included.
-  static std::string_view LastLines(std::string_view text, int rows) {
-    size_t at = text.size();
-    while (at > 0 && rows > 0) {
-      at = text.rfind('\n', at - 1);
-      if (at == std::string_view::npos) return text;
-      if (--rows == 0) return text.substr(at + 1);
-    }
-    return text.substr(at);
-  }
-
-  // Keeps what reaches the screen after its last clear, to draw it again.
-  void Remember(std::string_view bytes) {
-    size_t cleared = bytes.rfind(clear_);
-    if (cleared != std::string_view::npos) {
-      screen_.assign(bytes.substr(cleared + clear_.size()));
-    } else {
-      screen_.append(bytes);
-    }
-    // No screen holds more: the oldest lines go, whole.
-    if (screen_.size() > kScreenKept) {
-      size_t cut = screen_.find('\n', screen_.size() - kScreenKept / 2);
-      screen_.erase(0, cut == std::string::npos ? screen_.size() : cut + 1);
-    }
-  }
-
   // Messages that a clear took off the screen before the player could read
   // them are shown again, under the lines written so far and above the
   // prompt being written.
@@ -403,10 +371,7 @@ class PosixConsole final : public ConsoleDevice {
     if (cut == 0 && !cursorAtLineStart) {
       // The prompt is on the screen already: it is taken off its line and
       // drawn again under the messages.
-      size_t line = screen_.rfind('\n');
-      line = line == std::string::npos ? 0 : line + 1;
-      prompt.insert(0, screen_, line);
-      screen_.resize(line);
+      prompt.insert(0, screen_.TakeCursorLine());
       WriteAll(STDOUT_FILENO, "\r\033[K");
       cursorAtLineStart = 1;
     }
@@ -421,18 +386,33 @@ class PosixConsole final : public ConsoleDevice {
     unseen_.clear();
   }
 
+  // One key press read at once and unechoed, as ReadKey tells it, unless
+  // the terminal's settings cannot be had. The terminal's signal keys stay
+  // signals.
+  std::optional<int> TakeKeyPress() {
+    BeforeWait();
+    FlushAll();
+    if (!SaveTerminal()) return std::nullopt;
+    struct termios keyTerminal = savedTerminal;
+    keyTerminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    keyTerminal.c_cc[VMIN] = 1;
+    keyTerminal.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal);
+    int key = TakeKey();
+    RestoreTerminal();
+    TerminalRestored();
+    return key;
+  }
+
   // Reads one key press whole: every byte of a letter, every byte of the
   // escape sequence of an arrow or function key. What was typed after it
   // stays for the game.
-  void ConsumeKey() {
+  int TakeKey() {
     unsigned char byte;
-    if (!ReadKeyByte(&byte)) return;
-    if (byte != 0x1B) {
-      ConsumeRestOf(byte);
-      return;
-    }
+    if (!ReadKeyByte(&byte)) return -1;
+    if (byte != 0x1B) return TakeRestOf(byte);
     // The rest of a sequence comes at once; Escape alone comes alone.
-    if (!WaitFor(STDIN_FILENO, POLLIN, 50) || !ReadKeyByte(&byte)) return;
+    if (!WaitFor(STDIN_FILENO, POLLIN, 50) || !ReadKeyByte(&byte)) return 0x1B;
     if (byte == '[') {
       // Parameters and intermediates, up to the final byte.
       while (ReadKeyByte(&byte) && (byte < 0x40 || byte > 0x7E)) {
@@ -440,29 +420,34 @@ class PosixConsole final : public ConsoleDevice {
     } else if (byte == 'O') {
       ReadKeyByte(&byte);
     } else {
-      ConsumeRestOf(byte);  // Alt with a key: that key, whole
+      TakeRestOf(byte);  // Alt with a key: that key, whole
     }
+    return 0x1B;
   }
 
-  // The bytes of the character that |lead| begins.
-  void ConsumeRestOf(unsigned char lead) {
-    if (charset_ == Charset::kUtf8) {
-      int rest = ContinuationBytes(lead);
-      while (rest-- > 0 && ReadKeyByte(&lead)) {
-      }
-      return;
-    }
-    // A set such as GB18030 or EUC-JP: as many bytes as its conversion
-    // still asks for.
+  // The character that |lead| begins, all its bytes read.
+  int TakeRestOf(unsigned char lead) {
     char bytes[MB_LEN_MAX];
     size_t size = 0;
     bytes[size++] = static_cast<char>(lead);
-    wchar_t c;
-    while (size < sizeof bytes &&
-           ::Decode(charset_, bytes, size, false, c) == 0 &&
-           ReadKeyByte(&lead)) {
-      bytes[size++] = static_cast<char>(lead);
+    if (charset_ == Charset::kUtf8) {
+      int rest = ContinuationBytes(lead);
+      while (rest-- > 0 && ReadKeyByte(&lead)) {
+        bytes[size++] = static_cast<char>(lead);
+      }
+    } else {
+      // A set such as GB18030 or EUC-JP: as many bytes as its conversion
+      // still asks for.
+      wchar_t c;
+      while (size < sizeof bytes &&
+             ::Decode(charset_, bytes, size, false, c) == 0 &&
+             ReadKeyByte(&lead)) {
+        bytes[size++] = static_cast<char>(lead);
+      }
     }
+    wchar_t c;
+    ::Decode(charset_, bytes, size, true, c);
+    return c;
   }
 
   // The end of input or a read error met here is met by the game's next
@@ -478,10 +463,7 @@ class PosixConsole final : public ConsoleDevice {
   bool smartTerminal_ = false;
   bool inputTerminal_ = false;
   bool editing_ = false;
-  std::string clear_;
-  // What the screen shows since its last clear, at most kScreenKept bytes.
-  static constexpr size_t kScreenKept = 1 << 16;
-  std::string screen_;
+  KeptScreen screen_;
   // Messages on the error stream that no wait has shown yet, and whether a
   // clear has wiped them.
   std::vector<std::wstring> unseen_;
@@ -499,70 +481,6 @@ class PosixConsole final : public ConsoleDevice {
 PosixConsole posixConsole;
 
 bool DrawAgain() { return posixConsole.DrawAgain(); }
-
-// The name of the locale the environment asks for, as setlocale reads it.
-std::string_view LocaleName() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "";
-}
-
-// "ru_RU.UTF-8", "C.utf8@euro" and the like.
-bool NamesUtf8(std::string_view name) {
-  size_t dot = name.find('.');
-  if (dot == std::string_view::npos) return false;
-  std::string_view codeset = name.substr(dot + 1, name.find('@') - dot - 1);
-  std::string lower;
-  for (char c : codeset) {
-    if (c != '-') {
-      lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    }
-  }
-  return lower == "utf8";
-}
-
-bool CodesetIsUtf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
-// The locale's own set when it can hold Russian, else UTF-8, so that a bare
-// C locale still shows and reads Cyrillic. Only the character set matters to
-// the game: it formats its numbers itself and sorts nothing. A UTF-8 or C
-// locale needs nothing of the C library (the game has its own UTF-8), so the
-// locale is only loaded for other sets, or later for the line editor.
-Charset ChooseCharset() {
-  std::string_view name = LocaleName();
-  if (name.empty() || name == "C" || name == "POSIX" || NamesUtf8(name)) {
-    return Charset::kUtf8;
-  }
-  if (std::setlocale(LC_CTYPE, "") == nullptr) std::setlocale(LC_CTYPE, "C");
-  if (CodesetIsUtf8()) return Charset::kUtf8;
-  char bytes[MB_LEN_MAX];
-  std::mbstate_t state{};
-  if (std::wcrtomb(bytes, L'Ж', &state) == static_cast<size_t>(-1)) {
-    return Charset::kUtf8;
-  }
-  return Charset::kLocale;
-}
-
-// The line editor counts and moves over characters by the C library's
-// locale, so it must be UTF-8 whenever the game is. readline also sets the
-// locale again from the environment when it starts: where the environment
-// names no usable UTF-8 locale (C, POSIX, unknown, not installed, 8-bit
-// without Cyrillic), it is told the one found here. The game runs no other
-// programs that could inherit it.
-void UseUtf8Locale() {
-  if (std::setlocale(LC_CTYPE, "") != nullptr && CodesetIsUtf8()) return;
-  for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"}) {
-    if (std::setlocale(LC_CTYPE, name) != nullptr && CodesetIsUtf8()) {
-      setenv("LC_ALL", name, 1);
-      return;
-    }
-  }
-}
 
 bool SmartTerminal() {
   if (!isatty(STDOUT_FILENO)) return false;

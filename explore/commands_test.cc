@@ -144,7 +144,7 @@ TEST_F(CommandsTest, HelpNamesTheWordsAndKeysBelowTheCommandLine) {
          {L"возьми", L"подбери", L"брось", L"выброси", L"посмотри", L"погляди",
           L"иди", L"вперед", L"вперёд", L"назад", L"право", L"лево", L"север",
           L"юг", L"восток", L"запад", L"выход", L"выйди", L"help", L"а -",
-          L"б -", L"в -", L"0", L"5"}) {
+          L"б -", L"в -", L"0", L"5", L"маленькими буквами"}) {
       EXPECT_NE(out.find(word), std::wstring::npos) << line;
     }
     EXPECT_EQ(out.back(), L'\n');
