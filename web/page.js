@@ -30,8 +30,6 @@
   }
   if (location.protocol === 'file:') return loadFailed();
   if (typeof createPobeg !== 'function') return scriptFailed('pobeg.js');
-  if (typeof Terminal !== 'function') return scriptFailed('xterm.js');
-  if (typeof FitAddon !== 'object') return scriptFailed('addon-fit.js');
   $('bar').hidden = false;
 
   // The floor plans are drawn for an 80-column console: the font shrinks
@@ -41,20 +39,56 @@
   const SMALLEST_FONT = 5;
   const CLEAR = '\x1b[H\x1b[2J';
 
-  Terminal.strings.promptLabel = 'Терминал игры';
-  const term = new Terminal({
-    convertEol: true,  // the game ends its lines with a bare line feed
-    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, ' +
-                '"Courier New", monospace',
-    fontSize: FONT_SIZE,
-    cursorBlink: true,
-    scrollback: 1000,
-  });
-  // The game never reads a tab from the page: Tab and Shift+Tab move the
-  // focus, as everywhere else on a page.
-  term.attachCustomKeyEventHandler((e) => e.key !== 'Tab');
-  const fit = new FitAddon.FitAddon();
-  term.loadAddon(fit);
+  // The terminal widget, its style and its add-on are fetched the first time
+  // the terminal view is shown: a phone in the plain view never needs them.
+  // Resolves once the terminal is made, or rejects with the file that did
+  // not load.
+  let term = null;
+  let fit = null;
+  let terminalLoaded = null;
+  const TERMINAL_FILES = ['xterm.css', 'xterm.js', 'addon-fit.js'];
+  function loadTerminal() {
+    const loaded = (element, file) => new Promise((resolve, reject) => {
+      element.onload = resolve;
+      element.onerror = () => reject(file);
+    });
+    if (terminalLoaded === null) {
+      // Before the page's own styles, which go over the widget's.
+      const style = Object.assign(document.createElement('link'), {rel: 'stylesheet', href: 'xterm.css'});
+      const files = [loaded(style, 'xterm.css')];
+      document.head.insertBefore(style, document.querySelector('style'));
+      for (const file of ['xterm.js', 'addon-fit.js']) {
+        const script = Object.assign(document.createElement('script'), {src: file, async: false});
+        files.push(loaded(script, file));
+        document.body.append(script);
+      }
+      terminalLoaded = Promise.all(files).then(makeTerminal);
+      terminalLoaded.catch(() => { terminalLoaded = null; });  // tried again when next shown
+    }
+    return terminalLoaded;
+  }
+
+  function makeTerminal() {
+    Terminal.strings.promptLabel = 'Терминал игры';
+    term = new Terminal({
+      convertEol: true,  // the game ends its lines with a bare line feed
+      fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, ' +
+                  '"Courier New", monospace',
+      fontSize: FONT_SIZE,
+      cursorBlink: true,
+      scrollback: 1000,
+    });
+    // The game never reads a tab from the page: Tab and Shift+Tab move the
+    // focus, as everywhere else on a page.
+    term.attachCustomKeyEventHandler((e) => e.key !== 'Tab');
+    fit = new FitAddon.FitAddon();
+    term.loadAddon(fit);
+    term.onData(typedInTerminal);
+    // The size changes once all written so far is drawn in the old one.
+    new ResizeObserver(() => term.write('', refit)).observe(termBox);
+    state.term = term;
+    keepOffline(TERMINAL_FILES);
+  }
   const termBox = $('terminal');
   const plainView = $('plain-view');
   const log = $('log');
@@ -73,19 +107,34 @@
     try {
       localStorage.setItem('pobeg-plain', plain.checked ? 'yes' : 'no');
     } catch {}
-    showView();
-    newGame([]);
+    want = null;  // the game of the other view takes no more keys
+    showView().then(() => newGame([]));
   });
 
+  // Shows the view of the box; resolves once it is shown. A terminal that
+  // cannot be loaded leaves the player the plain view, with the status line
+  // saying why.
   function showView() {
-    termBox.hidden = plain.checked;
-    plainView.hidden = !plain.checked;
-    if (plain.checked) {
-      show(CLEAR);  // the new game starts a new section
-      // A phone's keyboard would cover half the game before it is needed.
-      if (!matchMedia('(pointer: coarse)').matches) command.focus();
-      return;
+    if (!plain.checked) {
+      return loadTerminal().then(showTerminal, (file) => {
+        if (navigator.onLine) scriptFailed(file);
+        else say('Без сети терминал не загрузить: на этом устройстве он ещё не открывался. ' +
+                 'Игра идёт в простом виде.');
+        plain.checked = true;
+        return showView();
+      });
     }
+    termBox.hidden = true;
+    plainView.hidden = false;
+    show(CLEAR);  // the new game starts a new section
+    // A phone's keyboard would cover half the game before it is needed.
+    if (!matchMedia('(pointer: coarse)').matches) command.focus();
+    return Promise.resolve();
+  }
+
+  function showTerminal() {
+    termBox.hidden = false;
+    plainView.hidden = true;
     if (!term.element) term.open(termBox);
     refit();
     term.write(CLEAR);
@@ -108,8 +157,6 @@
     fit.fit();
     if (edit && term.cols !== cols) redrawAfterResize();
   }
-  // The size changes once all written so far is drawn in the old one.
-  new ResizeObserver(() => term.write('', refit)).observe(termBox);
 
   // The plain view: the game's output as text. A cleared screen starts a new
   // section rather than taking the old one away, so that the player can read
@@ -164,12 +211,12 @@
     typedAt = KEY.lastIndex;
     return key;
   }
-  term.onData((data) => {
+  function typedInTerminal(data) {
     if (plain.checked) return;
     typed = typed.slice(typedAt) + data;
     typedAt = 0;
     pump();
-  });
+  }
 
   // What the game waits for: a 'command' line (kept in the history), any
   // other 'line', or a 'key'.
@@ -420,7 +467,7 @@
         .catch(() => r.arrayBuffer().then((bytes) => WebAssembly.compile(bytes)));
   });
 
-  const state = {term, firstScreenAt: null, games: 0};
+  const state = {term: null, firstScreenAt: null, games: 0};
 
   // Output of the game or of the page, to the view on show.
   let decoder = new TextDecoder();
@@ -582,8 +629,29 @@
       }),
     });
   }
-  showView();
-  start();
+  // The site's files are kept by its service worker (sw.js) for visits
+  // with the network off. It is started once the game is fetched, so as not
+  // to take the network from the first room, and is told of files the page
+  // loaded before it was there. A new version of the site takes over as
+  // soon as the worker has it, for the next visit: the game in play goes on
+  // in the old one, and the status line says so once.
+  const UPDATED = 'Загружена новая версия игры: она откроется при следующем заходе на страницу.';
+  const offline = 'serviceWorker' in navigator ? navigator.serviceWorker : null;
+  function keepOffline(files) {
+    if (offline) offline.ready.then((registration) => registration.active.postMessage(files));
+  }
+  function startWorker() {
+    if (!offline) return;
+    if (offline.controller) {
+      offline.addEventListener('controllerchange', () => {
+        say(status.hidden ? UPDATED : `${status.textContent} ${UPDATED}`);
+      }, {once: true});
+    }
+    offline.register('sw.js').catch(() => {});  // the page plays on without it
+  }
+  wasm.then(startWorker, () => {});
+
+  showView().then(start);
 
   // For the tests and the benchmark: what the game waits for, keys typed
   // as the terminal would hand them over, and a promise of the moment the
