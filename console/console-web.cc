@@ -132,14 +132,13 @@ class WebConsole final : public ConsoleDevice {
   // A game that ends waits for the key that starts the next; one refused
   // before it began (a journal that cannot be taken up) goes at once, so
   // that the page can say why and start another.
-  void Exit(int status) override {
-    if (terminal_ && status == 0) {
+  void Close(const ProgramEnd& end) override {
+    if (terminal_ && end.status == 0) {
       Write(kGameOver);
       WaitForKey();
     }
     FlushAll();
-    HostExit(status);
-    std::abort();  // HostExit never comes back
+    HostExit(end.status);
   }
 
  private:

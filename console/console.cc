@@ -1,7 +1,5 @@
 #include "console/console.h"
 
-#include <cstdlib>
-
 #include "console/device.h"
 
 namespace {
@@ -165,17 +163,16 @@ void SkipLine() {
   }
 }
 
-void EndGame() { EndProgram(0); }
-
-void EndProgram(int status) {
-  device->FlushAll();
-  device->Exit(status);
-  std::abort();  // Exit never comes back
-}
+void EndProgram(ProgramEnd end) { throw end; }
 
 void Refuse(std::wstring_view line) {
   PrintError(L"pobeg: " + std::wstring(line));
-  EndProgram(2);
+  EndProgram({2, false});
+}
+
+int CloseConsole(const ProgramEnd& end) {
+  device->Close(end);
+  return end.status;
 }
 
 void PrintError(std::wstring_view line) { device->WriteError(line); }

@@ -52,14 +52,26 @@ std::optional<int32_t> ReadNumber();
 // Discards everything up to and including the next line feed.
 void SkipLine();
 
-// The one way a game ends: flushes what is written and leaves with status 0.
-[[noreturn]] void EndGame();
+// How the program ends. Thrown by EndProgram through the game to main (or
+// to whatever plays a game in its place: the replay's check, the tests),
+// which closes the console with it.
+struct ProgramEnd {
+  int status = 0;
+  // A game was played: a session that keeps its journal says so.
+  bool farewell = false;
+};
 
-// Leaving before any game, e.g. on a bad argument.
-[[noreturn]] void EndProgram(int status);
+// The one way out of the program, from anywhere: throws |end|.
+[[noreturn]] void EndProgram(ProgramEnd end);
+// The end of a game: a quit word, a lost battle, the end of input.
+[[noreturn]] inline void EndGame() { EndProgram({0, true}); }
 // Says "pobeg: |line|" on the error stream and leaves with status 2: the
 // program will not go on as it was asked to.
 [[noreturn]] void Refuse(std::wstring_view line);
+// Puts out all that is still to go as the program ends, the session's files
+// before the live console, and returns the status to leave with. Called
+// once, where ProgramEnd is caught.
+int CloseConsole(const ProgramEnd& end);
 void PrintError(std::wstring_view line);
 // Bytes from outside (an argument) as text, in the console's character set.
 std::wstring DecodeText(std::string_view bytes);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+struct ProgramEnd;
+
 struct ConsoleDevice {
   virtual ~ConsoleDevice() = default;
   virtual void Write(std::wstring_view text) = 0;
@@ -41,7 +43,8 @@ struct ConsoleDevice {
   virtual void WriteError(std::wstring_view line) = 0;
   // Text from outside the game (the command line), in the console's set.
   virtual std::wstring Decode(std::string_view bytes) = 0;
-  [[noreturn]] virtual void Exit(int status) = 0;
+  // Puts out all that is still to go, as the program ends with |end|.
+  virtual void Close(const ProgramEnd& end) = 0;
   // True when the player types the input at a terminal.
   virtual bool InputIsTerminal() const { return false; }
   // One line on the error stream should a signal end the game.

@@ -24,8 +24,12 @@ void ForgetGame() {
 
 int main(int argc, char** argv) {
   OpenConsole();  // before anything else, so Russian comes out right
-  SessionOptions options = HandleArguments(argc, argv);
-  OpenSession(options, PlayGame, ForgetGame);
-  UsePlainRoomView(options.plain);
-  PlayGame();
+  try {
+    SessionOptions options = HandleArguments(argc, argv);
+    OpenSession(options, PlayGame, ForgetGame);
+    UsePlainRoomView(options.plain);
+    PlayGame();
+  } catch (const ProgramEnd& end) {
+    return CloseConsole(end);
+  }
 }

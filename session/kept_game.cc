@@ -96,7 +96,7 @@ KeptGameAnswer OfferKeptGame(const KeptGame& kept, bool plain,
     }
     if (key < 0 || key == 0x04) {  // Ctrl-D
       PrintError(farewell);
-      EndProgram(0);
+      EndProgram({0, false});
     }
     if (!told) PrintLine(kKeptGameKeys);
     told = true;

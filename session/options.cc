@@ -69,11 +69,11 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
     std::string_view argument = argv[i];
     if (IsHelp(argument)) {
       PrintLine(kUsage);
-      EndProgram(0);
+      EndProgram({0, false});
     }
     if (argument == "--version") {
       PrintLine(L"pobeg ", DecodeText(POBEG_VERSION));
-      EndProgram(0);
+      EndProgram({0, false});
     }
   }
   SessionOptions options;

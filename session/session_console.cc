@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "console/codec.h"
+#include "console/console.h"
 #include "session/append.h"
 
 namespace {
@@ -128,16 +128,20 @@ bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended) {
   return true;
 }
 
-void SessionConsole::Exit(int status) {
+void SessionConsole::Close(const ProgramEnd& end) {
   if (hidden_) GoLive();
-  if (journal_ != nullptr) {
+  bool kept = journal_ != nullptr;
+  if (kept) {
     std::fclose(journal_);
     journal_ = nullptr;
-    if (!farewell_.empty()) live_->WriteError(farewell_);
   }
-  FlushAll();
-  live_->Exit(status);
-  std::abort();  // Exit never comes back
+  FlushTranscript();
+  if (transcript_ != nullptr) {
+    std::fclose(transcript_);
+    transcript_ = nullptr;
+  }
+  if (kept && end.farewell && !farewell_.empty()) live_->WriteError(farewell_);
+  live_->Close(end);
 }
 
 // The screen as the player last saw it, and the player's turn. What is left

@@ -44,7 +44,9 @@ class SessionConsole final : public ConsoleDevice {
   std::wstring Decode(std::string_view bytes) override {
     return live_->Decode(bytes);
   }
-  [[noreturn]] void Exit(int status) override;
+  // The journal and the transcript are closed first, whatever becomes of
+  // the live console; the farewell is said when the journal was kept.
+  void Close(const ProgramEnd& end) override;
   bool InputIsTerminal() const override { return live_->InputIsTerminal(); }
   void SayOnSignal(std::wstring_view line) override { live_->SayOnSignal(line); }
 

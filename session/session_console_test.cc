@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/codec.h"
+#include "console/console.h"
 #include "explore/commands.h"
 #include "tests/game_fixture.h"
 
@@ -60,7 +61,7 @@ class Terminal final : public ConsoleDevice {
   std::wstring Decode(std::string_view bytes) override {
     return DecodeAll(Charset::kUtf8, bytes);
   }
-  [[noreturn]] void Exit(int status) override { throw GameOver{status}; }
+  void Close(const ProgramEnd&) override {}
 
   std::wstring screen;
   std::vector<Wait> waits;
@@ -78,7 +79,8 @@ void PlayOn(ConsoleDevice* device) {
   UseConsoleDevice(device);
   try {
     RunCommandLoop();
-  } catch (const GameOver&) {
+  } catch (const ProgramEnd& end) {
+    CloseConsole(end);
   }
   UseConsoleDevice(previous);
 }
@@ -167,7 +169,10 @@ class Watched final : public ConsoleDevice {
   std::wstring Decode(std::string_view bytes) override {
     return console_.Decode(bytes);
   }
-  [[noreturn]] void Exit(int status) override { console_.Exit(status); }
+  void Close(const ProgramEnd& end) override {
+    if (onClose) onClose();
+    console_.Close(end);
+  }
   void SayOnSignal(std::wstring_view line) override {
     console_.SayOnSignal(line);
   }
@@ -180,6 +185,7 @@ class Watched final : public ConsoleDevice {
   // Times the game asked for what it wrote to be on the screen now.
   int flushes = 0;
   std::function<void(const std::wstring& shown)> onWait;
+  std::function<void()> onClose;
 
  private:
   void Waits() {
@@ -421,6 +427,55 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
     EXPECT_EQ(LinesIn(errors), said);
   }
   std::remove(kept.c_str());
+}
+
+// As the program ends, the journal and the transcript are whole and closed
+// before the live console is, whatever becomes of it then; the farewell is
+// said for a game that was played with its journal kept, and only then.
+TEST_F(SessionTest, TheFilesAreClosedBeforeTheLiveConsole) {
+  const std::string journalPath = testing::TempDir() + "pobeg-close-j.txt";
+  const std::string transcriptPath = testing::TempDir() + "pobeg-close-t.txt";
+  const std::wstring farewell = L"игра записана";
+  std::string lastShown;
+  Encode(Charset::kUtf8, kPrompt + L"\n", lastShown);
+  for (bool played : {true, false}) {
+    SCOPED_TRACE(played ? "a game played" : "a game refused");
+    StartFreshWorld();
+    Watched player(console_);
+    SessionConsole session(&player);
+    std::FILE* journal = std::fopen(journalPath.c_str(), "w");
+    std::FILE* transcript = std::fopen(transcriptPath.c_str(), "w");
+    ASSERT_NE(journal, nullptr);
+    ASSERT_NE(transcript, nullptr);
+    const int files[] = {fileno(journal), fileno(transcript)};
+    session.KeepJournal(journal, L"журнал", farewell);
+    session.KeepTranscript(transcript, L"запись");
+    console_.Reset(played ? kWinOpening : "");
+    bool closed = false;
+    player.onClose = [&] {
+      closed = true;
+      for (int fd : files) EXPECT_EQ(fcntl(fd, F_GETFD), -1) << fd;
+      EXPECT_EQ(Contents(journalPath), played ? kWinOpening : "");
+      // The last the game wrote: the line feed at the end of input.
+      EXPECT_EQ(Contents(transcriptPath).ends_with(lastShown), played);
+      EXPECT_EQ(console_.errors().ends_with(farewell + L"\n"), played);
+    };
+    UseConsoleDevice(&session);
+    try {
+      if (played) {
+        RunCommandLoop();
+      } else {
+        Refuse(L"нет");
+      }
+    } catch (const ProgramEnd& end) {
+      CloseConsole(end);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(console_.status(), played ? 0 : 2);
+    EXPECT_EQ(console_.errors().find(farewell) != std::wstring::npos, played);
+  }
+  std::remove(journalPath.c_str());
+  std::remove(transcriptPath.c_str());
 }
 
 // A kill or a full disk between two writes of one line would leave it cut

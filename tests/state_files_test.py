@@ -528,10 +528,13 @@ def test_order_of_writes(_):
 
 def test_continue_through_a_pipe_refuses_what_is_no_journal(_):
     """Through a pipe the game reads the current journal as at a terminal,
-    refuses what is no journal and changes nothing."""
+    refuses what is no journal (or no folder of the player's) and changes
+    nothing."""
     problems = []
-    for what, setup in (("a link", link_to_letter("journal.txt")),
-                        ("a FIFO", fifo("journal.txt"))):
+    for what, setup, where, reason in (
+            ("a link", link_to_letter("journal.txt"), at("journal.txt"), LINK),
+            ("a FIFO", fifo("journal.txt"), at("journal.txt"), NOT_REGULAR),
+            ("a folder that is a link", other_folder, the_folder, LINK)):
         with work_folder() as work:
             place = Place(work)
             setup(place)
@@ -540,9 +543,8 @@ def test_continue_through_a_pipe_refuses_what_is_no_journal(_):
                                capture_output=True, env=state_env(place.state),
                                timeout=TIMEOUT)
             said = p.stderr.decode("utf-8").splitlines()
-            reason = LINK if what == "a link" else NOT_REGULAR
             line = 'pobeg: не могу прочитать журнал "%s": %s' % (
-                place.path("journal.txt"), reason)
+                where(place), reason)
             if said != [line] or p.returncode != 2 or p.stdout:
                 problems.append("%s: %r, %d" % (what, said, p.returncode))
             if (place.snapshot(True), place.snapshot(False)) != before:
