@@ -33,7 +33,7 @@ from pobeg_testing.reasons import NOTHING_WRITTEN
 from pobeg_testing.reasons import reason as said_reason
 from pobeg_testing.scenarios import Skip
 from pobeg_testing.state import state_env, work_folder
-from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT
+from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT, spawn
 from pobeg_testing.walks import FULL_WALK
 
 TIMEOUT = 15
@@ -137,19 +137,18 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None,
          prepare=default_signals, on_wait=None):
     """The game at a terminal, with the error stream there too: each pause
     answered, each of |lines| typed at the next prompt or battle menu, then
-    a hang-up. (all shown, exit status or 128 + signal). |held| gets the
-    files of the folder the game holds open once it waits for the player.
-    |prepare| runs in the game's process before it starts, |on_wait| each
-    time the game waits, before the answer."""
+    a hang-up; every key once the game waits for it. (all shown, exit
+    status or 128 + signal). |held| gets the files of the folder the game
+    holds open once it waits for the player. |prepare| runs in the game's
+    process before it starts, |on_wait| each time the game waits, before
+    the answer."""
     extra, env = env or {}, state_env(place.state)
     env.update(extra)
     for name in [n for n, v in env.items() if v is None]:
         del env[name]
     program, arguments = (command or [BINARY])[0], (command or [BINARY])[1:]
-    child = pexpect.spawn(program, arguments + list(args), env=env,
-                          encoding="utf-8", codec_errors="replace",
-                          timeout=TIMEOUT, dimensions=(40, 100),
-                          preexec_fn=prepare)
+    child = spawn(program, arguments + list(args), env, prepare=prepare)
+    game = child.terminal.process
     shown = ""
     left = list(lines)
     while True:
@@ -157,8 +156,14 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None,
         shown += child.before + (child.after if i < 3 else "")
         if i == 3:
             break
+        # A game killed by a planted fault never waits again.
+        if not child.waits():
+            if game.poll() is None:
+                raise AssertionError("the game does not wait after %r"
+                                     % shown[-200:])
+            continue
         if held is not None and not held:
-            held.append(files_held(child.pid, os.path.realpath(place.folder)))
+            held.append(files_held(game.pid, os.path.realpath(place.folder)))
         if on_wait is not None:
             on_wait()
         if i == 0:
@@ -166,15 +171,13 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None,
         elif left:
             child.send(left.pop(0) + "\r")
         else:
-            child.kill(signal.SIGHUP)
+            game.send_signal(signal.SIGHUP)
             child.expect(pexpect.EOF)
             shown += child.before
             break
+    status = game.wait(timeout=TIMEOUT)
     child.close()
-    status = child.exitstatus
-    if status is None:
-        status = 128 + child.signalstatus
-    return shown, status
+    return shown, 128 - status if status < 0 else status
 
 
 def messages(shown):
@@ -481,7 +484,7 @@ def run_case(setup, args, expect):
 
 def fs_case(setup, new_game, resumed):
     def run(_):
-        problems = ["new game: " + p for p in run_case(setup, (), new_game)]
+        problems = ["new game: " + p for p in run_case(setup, ("--new",), new_game)]
         problems += ["--continue: " + p
                      for p in run_case(setup, ("--continue",), resumed)]
         return problems
@@ -1075,7 +1078,8 @@ def test_parents_made_whatever_the_umask(_):
             place.folder = os.path.join(home, ".local", "state", "pobeg")
             env = {"XDG_STATE_HOME": None, "HOME": home}
             for n, previous in ((1, None), (2, "а\n")):
-                shown, status = play(place, env=env, command=command)
+                shown, status = play(place, ("--new",), env=env,
+                                     command=command)
                 problems += ["umask %o, game %d: %s" % (umask, n, p) for p in
                              kept("а\n", previous)(place, shown, status)]
             for path in (os.path.join(home, ".local"),
@@ -1111,9 +1115,7 @@ def test_lock_deleted_while_a_game_plays(_):
     with work_folder() as work:
         place = Place(work)
         place.put("journal.txt", CURRENT)
-        first = pexpect.spawn(BINARY, [], env=state_env(place.state),
-                              encoding="utf-8", timeout=TIMEOUT,
-                              dimensions=(40, 100), preexec_fn=default_signals)
+        first = spawn(BINARY, ["--new"], state_env(place.state))
         first.expect_exact(PAUSE)
         os.remove(place.path("lock"))
         problems = []
@@ -1129,8 +1131,10 @@ def test_lock_deleted_while_a_game_plays(_):
         first.expect_exact(MENU_END)
         first.send("а\r")
         first.expect_exact(PAUSE)
-        first.kill(signal.SIGHUP)
+        assert first.waits(), "the first game does not wait at its pause"
+        first.terminal.process.send_signal(signal.SIGHUP)
         first.expect(pexpect.EOF)
+        first.terminal.process.wait(timeout=TIMEOUT)
         first.close()
         if place.text("journal.txt") != "а\n":
             problems.append("first journal: %r" % place.text("journal.txt"))
@@ -1149,7 +1153,7 @@ def test_transcript_never_a_file_of_the_folder(_):
         place.put("journal.txt", CURRENT)
         place.put("previous-journal.txt", PREVIOUS)
         lock = place.path("lock")
-        play(place, lines=())   # the lock is there from now on
+        play(place, ("--new",), lines=())   # the lock is there from now on
         place.put("journal.txt", CURRENT)
         place.put("previous-journal.txt", PREVIOUS)
         cases = [(place.path(name), "в нём игра хранит журнал")
@@ -1162,7 +1166,7 @@ def test_transcript_never_a_file_of_the_folder(_):
                       "в нём игра хранит журнал"))
         for transcript, why in cases:
             before = place.snapshot(True)
-            for args in ((), ("--continue",)):
+            for args in (("--new",), ("--continue",)):
                 shown, status = play(place, args + ("--transcript",
                                                     transcript))
                 line = 'pobeg: не могу открыть файл записи "%s": %s' % (
@@ -1238,22 +1242,21 @@ def test_input_ended_inside_a_battle_key_line(_):
     game up after that turn, with no word of a line cut short."""
     with work_folder() as work:
         place = Place(work)
-        child = pexpect.spawn(BINARY, [], env=state_env(place.state),
-                              encoding="utf-8", timeout=TIMEOUT,
-                              dimensions=(40, 100), preexec_fn=default_signals)
+        child = spawn(BINARY, [], state_env(place.state))
         child.expect_exact(PAUSE)
         child.send("x")
         child.expect_exact(MENU_END)
         child.send("а")
-        child.sendeof()
-        child.sendeof()
+        child.send("\x04")   # Ctrl-D: the line so far goes to the game
+        child.send("\x04")   # and again: the end of input
         child.expect(pexpect.EOF)
         played = child.before
+        status = child.terminal.process.wait(timeout=TIMEOUT)
         child.close()
         problems = []
-        if "Сторвен бьёт" not in played or child.exitstatus != 0:
+        if "Сторвен бьёт" not in played or status != 0:
             problems.append("the turn was not played: %r, %r"
-                            % (played[-300:], child.exitstatus))
+                            % (played[-300:], status))
         if place.text("journal.txt") != "а\n":
             problems.append("journal %r" % place.text("journal.txt"))
         p = subprocess.run([BINARY, "--continue"], input=b"",
@@ -1273,8 +1276,7 @@ def test_two_games_in_one_folder(_):
         place = Place(work)
         place.put("journal.txt", CURRENT)
         env = state_env(place.state)
-        first = pexpect.spawn(BINARY, [], env=env, encoding="utf-8",
-                              timeout=TIMEOUT, dimensions=(40, 100))
+        first = spawn(BINARY, ["--new"], env)
         first.expect_exact(PAUSE)
         first.send("x")
         first.expect_exact(MENU_END)
@@ -1301,8 +1303,10 @@ def test_two_games_in_one_folder(_):
         first.expect_exact(MENU_END)
         first.send("а\r")
         first.expect_exact(PAUSE)
-        first.kill(signal.SIGHUP)
+        assert first.waits(), "the first game does not wait at its pause"
+        first.terminal.process.send_signal(signal.SIGHUP)
         first.expect(pexpect.EOF)
+        first.terminal.process.wait(timeout=TIMEOUT)
         first.close()
         if place.text("journal.txt") != "а\nа\n":
             problems.append("first journal: %r" % place.text("journal.txt"))
@@ -1323,7 +1327,7 @@ FAULT_BASES = {
     # A new game: the current one goes aside, the previous one is dropped.
     "new_game": {
         "files": {"journal.txt": CURRENT, "previous-journal.txt": PREVIOUS},
-        "args": (), "lines": ("а",),
+        "args": ("--new",), "lines": ("а",),
         "done": {"journal.txt": "а\n", "previous-journal.txt": CURRENT},
         "line_lost": {"journal.txt": "", "previous-journal.txt": CURRENT},
     },
@@ -1387,7 +1391,7 @@ def check_failure(base, place, shown, status, reason=None, harmless=True):
                            said[0].startswith(NOT_CONTINUED)):
         # At the start: both games exactly as they were.
         wanted = dict(base["files"])
-        if said[0].startswith(NOT_CONTINUED) != bool(base["args"]):
+        if said[0].startswith(NOT_CONTINUED) != ("--continue" in base["args"]):
             return ["said %r" % said]
         if said[0].startswith(NOT_CONTINUED) and status != 2:
             return ["--continue went on"]
@@ -1396,7 +1400,8 @@ def check_failure(base, place, shown, status, reason=None, harmless=True):
         if set(place.held) - {"", "lock"}:
             return ["holds %r" % place.held]
     elif len(said) == 1 and said[0].startswith("pobeg: не могу прочитать "
-                                                "журнал ") and base["args"]:
+                                                "журнал ") and \
+            "--continue" in base["args"]:
         if status != 2:
             return ["--continue went on"]
         wanted = dict(base["files"])

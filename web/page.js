@@ -112,7 +112,7 @@
       localStorage.setItem('pobeg-plain', plain.checked ? 'yes' : 'no');
     } catch {}
     want = null;  // the game of the other view takes no more keys
-    showView().then(() => newGame([]));
+    showView().then(() => newGame(['--new']));
   });
 
   // Shows the view of the box; resolves once it is shown. A terminal that
@@ -746,7 +746,7 @@
     request('key').then((key) => {
       show(CLEAR);
       lineChars = 0;
-      newGame(key === '\r' ? ['--continue'] : []);
+      newGame([key === '\r' ? '--continue' : '--new']);
     });
   }
 
@@ -790,7 +790,7 @@
           say(`Прошлую игру не продолжить: ${errors.join(' ')}. ` +
               'Она сохранена как предыдущая, начата новая игра.');
         }
-        newGame([]);
+        newGame(['--new']);
       }),
     });
   }
