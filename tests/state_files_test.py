@@ -37,6 +37,7 @@ from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT, spawn
 from pobeg_testing.walks import FULL_WALK
 
 TIMEOUT = 15
+LONG = 100  # a journal of 16 MiB, replayed
 OPENING = "а\n" * 4
 # Two games, each taken up at a prompt after a room's view (the screen shows
 # one prompt, where the player goes on): the current one, and the previous.
@@ -134,14 +135,14 @@ def default_signals():
 
 
 def play(place, args=(), lines=("а",), env=None, command=None, held=None,
-         prepare=default_signals, on_wait=None):
+         prepare=default_signals, on_wait=None, timeout=TIMEOUT):
     """The game at a terminal, with the error stream there too: each pause
     answered, each of |lines| typed at the next prompt or battle menu, then
     a hang-up; every key once the game waits for it. (all shown, exit
     status or 128 + signal). |held| gets the files of the folder the game
     holds open once it waits for the player. |prepare| runs in the game's
     process before it starts, |on_wait| each time the game waits, before
-    the answer."""
+    the answer; |timeout| is how long anything may take to appear."""
     extra, env = env or {}, state_env(place.state)
     env.update(extra)
     for name in [n for n, v in env.items() if v is None]:
@@ -152,7 +153,8 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None,
     shown = ""
     left = list(lines)
     while True:
-        i = child.expect_exact([PAUSE, MENU_END, PROMPT, pexpect.EOF])
+        i = child.expect_exact([PAUSE, MENU_END, PROMPT, pexpect.EOF],
+                               timeout=timeout)
         shown += child.before + (child.after if i < 3 else "")
         if i == 3:
             break
@@ -172,10 +174,10 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None,
             child.send(left.pop(0) + "\r")
         else:
             game.send_signal(signal.SIGHUP)
-            child.expect(pexpect.EOF)
+            child.expect(pexpect.EOF, timeout=timeout)
             shown += child.before
             break
-    status = game.wait(timeout=TIMEOUT)
+    status = game.wait(timeout=timeout)
     child.close()
     return shown, 128 - status if status < 0 else status
 
@@ -1217,7 +1219,9 @@ def test_journal_that_fills_up(_):
         long_line = OPENING + "x" * ((16 << 20) - len(OPENING.encode()) - 1 -
                                      room) + "\n"
         place.put("journal.txt", long_line)
-        shown, status = play(place, ("--continue",), lines=("помощь",))
+        # Replaying 16 MiB takes a while in a sanitizer's build.
+        shown, status = play(place, ("--continue",), lines=("помощь",),
+                             timeout=LONG)
         full = ('pobeg: журнал игры "%s" больше не пишется (он полон: 16 МиБ, '
                 'больше не продолжить), игра идёт без него'
                 % place.path("journal.txt"))
@@ -1229,7 +1233,7 @@ def test_journal_that_fills_up(_):
                             % os.path.getsize(place.path("journal.txt")))
         p = subprocess.run([BINARY, "--continue"], input=b"",
                            capture_output=True, env=state_env(place.state),
-                           timeout=TIMEOUT)
+                           timeout=LONG)
         if p.returncode != 0 or p.stderr:
             problems.append("--continue through a pipe: %d, %r"
                             % (p.returncode, p.stderr[:300]))
