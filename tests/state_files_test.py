@@ -1180,6 +1180,19 @@ def test_transcript_never_a_file_of_the_folder(_):
                     problems.append(transcript + ": the folder changed")
         shown, status = play(place, ("--continue",))
         problems += kept(CURRENT + "а\n", PREVIOUS)(place, shown, status)
+    # The lock, before any game has made it, is refused as the lock.
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT)
+        before = place.snapshot(True)
+        shown, status = play(place, ("--new", "--transcript",
+                                     place.path("lock")))
+        line = 'pobeg: не могу открыть файл записи "%s": %s' % (
+            place.path("lock"), "им игра держит папку за собой")
+        if messages(shown) != [line] or status != 2:
+            problems.append("no lock yet: %r" % messages(shown))
+        if place.snapshot(True) != before or os.path.exists(place.path("lock")):
+            problems.append("no lock yet: the folder changed")
     # On a machine where the game never ran, a refused transcript makes no
     # state folder, even one refused only for its folder; nor is a
     # transcript made for a journal refused.
@@ -1206,6 +1219,38 @@ def test_transcript_never_a_file_of_the_folder(_):
 
 FULL_FAREWELL = ("pobeg: игра записана до того места, где журнал заполнился; "
                  "продолжить её оттуда: pobeg --continue")
+
+
+def test_transcript_refused_leaves_nothing(_):
+    """A transcript that is a link to nowhere is not made through it; one
+    made and then refused (it cannot be made private) is taken away."""
+    problems = []
+    with work_folder() as work:
+        place = Place(work)
+        nowhere = os.path.join(work, "nowhere.txt")
+        link = os.path.join(work, "link.txt")
+        os.symlink(nowhere, link)
+        shown, status = play(place, ("--transcript", link))
+        line = 'pobeg: не могу открыть файл записи "%s": %s' % (
+            link, said_reason(errno.ENOENT))
+        if messages(shown) != [line] or status != 2 or \
+                os.path.lexists(nowhere):
+            problems.append("link: %r, %d" % (messages(shown), status))
+        if FAULTS == "-":
+            return problems
+        folder = os.path.join(work, "t")
+        os.mkdir(folder)
+        transcript = os.path.join(folder, "session.txt")
+        env = {"LD_PRELOAD": FAULTS, "POBEG_FAULT": "chmod:1:EIO",
+               "POBEG_FAULT_DIR": folder,
+               "ASAN_OPTIONS": "verify_asan_link_order=0"}
+        shown, status = play(place, ("--transcript", transcript), env=env)
+        line = 'pobeg: не могу открыть файл записи "%s": %s' % (
+            transcript, said_reason(errno.EIO))
+        if messages(shown) != [line] or status != 2 or os.listdir(folder):
+            problems.append("chmod: %r, %d, %r" % (messages(shown), status,
+                                                   os.listdir(folder)))
+    return problems
 
 
 def test_journal_that_fills_up(_):
