@@ -479,6 +479,9 @@
   offer.addEventListener('click', (e) => {
     const button = e.target.closest('button');
     if (!button || !want || want.kind !== 'offer') return;
+    // The keys go to the game again, as before the offer.
+    if (!plain.checked) term.focus();
+    else if (!matchMedia('(pointer: coarse)').matches) command.focus();
     if (button.value === 'previous') {
       want = null;
       offer.hidden = true;
