@@ -5,7 +5,7 @@
 // view that keeps the game, and a reload after the storage failed.
 const assert = require('node:assert/strict');
 const {describe, it} = require('node:test');
-const {openGame, siteForSuite} = require('./browser.js');
+const {axeViolations, openGame, siteForSuite} = require('./browser.js');
 
 const OFFER = 'Прошлая игра записана, её можно продолжить.';
 const KEYS_TOLD = 'Нажмите Enter или н.';
@@ -149,6 +149,7 @@ describe('a kept game on the page, in headless Chromium', () => {
       assert.deepEqual([where.room, where.battle], ['Коридор.', true]);
       const kept = await stored(game);
       assert.equal(await game.page.locator('#keys button:visible').count(), 0);
+      assert.deepEqual(await axeViolations(game.page), [], 'at the offer');
       for (const key of ['а', 'б', 'в', '0', '5', 'x', 'ю', ' ', 'Escape', 'ArrowUp']) {
         if (view === 'yes') {
           if (key.length === 1) await game.insert(key);
