@@ -833,14 +833,14 @@
             .then((instance) => done(instance), (error) => loadFailed('pobeg.wasm', error.message));
         return {};
       },
-      // A game that would not start was refused its journal: the game then
-      // starts anew, keeping that journal as the previous game's. One that
+      // A game that would not be taken up (from the other view, or the
+      // previous game) was refused its journal before anything changed: the
+      // page says why, and the game offers the current one again. One that
       // is over is offered again, to be taken up or let go.
       onExit: current((status) => {
         if (status !== 0) {
-          say(`Прошлую игру не продолжить: ${errors.join(' ')}. ` +
-              'Она сохранена как предыдущая, начата новая игра.');
-          newGame(['--new']);
+          say(`Эту игру не продолжить: ${errors.join(' ')}.`);
+          newGame([]);
           return;
         }
         gameOver();
