@@ -12,11 +12,29 @@ ConsoleDevice* device = nullptr;
 // looked at after a carriage return.
 int pushed[2];
 int pushedCount = 0;
+// A line a line editor gave for reading character by character (a battle
+// key's, a weapon's number), with its line feed.
+std::wstring edited;
+size_t editedAt = 0;
 
 const wchar_t kPausePrompt[] = L"Для продолжения нажмите любую клавишу . . . ";
 
+bool NothingHeld() { return pushedCount == 0 && editedAt == edited.size(); }
+
 int Take() {
   if (pushedCount > 0) return pushed[--pushedCount];
+  if (editedAt < edited.size()) return edited[editedAt++];
+  edited.clear();
+  editedAt = 0;
+  bool ended = false;
+  if (device->ReadEditedLine(edited, ended, false)) {
+    if (ended) {
+      edited.clear();
+      return -1;
+    }
+    edited.push_back(L'\n');
+    return edited[editedAt++];
+  }
   return device->ReadChar();
 }
 
@@ -61,6 +79,8 @@ bool IsDigit(int c) { return c >= L'0' && c <= L'9'; }
 void UseConsoleDevice(ConsoleDevice* d) {
   device = d;
   pushedCount = 0;
+  edited.clear();
+  editedAt = 0;
 }
 
 ConsoleDevice* CurrentConsoleDevice() { return device; }
@@ -101,6 +121,7 @@ void Pause() {
   bool ownPrompt = !device->WritesPausePrompt();
   if (ownPrompt) device->Write(kPausePrompt);
   device->WaitForKey();
+  if (device->EndedAtPause()) EndOfInput();
   if (ownPrompt) {
     device->Write(L"\n");
     device->FlushToScreen();
@@ -109,9 +130,9 @@ void Pause() {
 
 std::wstring ReadCommandLine() {
   std::wstring line;
-  if (pushedCount == 0) {
+  if (NothingHeld()) {
     bool ended = false;
-    if (device->ReadEditedLine(line, ended)) {
+    if (device->ReadEditedLine(line, ended, true)) {
       if (ended) EndOfInput();
       return line;
     }
@@ -168,5 +189,7 @@ void EndProgram(int status) {
 }
 
 void PrintError(std::wstring_view line) { device->WriteError(line); }
+
+void SayWhenNarrow(std::wstring_view line) { device->SayWhenNarrow(line); }
 
 std::wstring DecodeText(std::string_view bytes) { return device->Decode(bytes); }

@@ -33,6 +33,8 @@ void PrintLine(const Pieces&... pieces) {
 }
 
 void ClearScreen();
+// Waits for a key; the game ends there, as at any read, when the player
+// ends the input instead.
 void Pause();
 // True when the player types at a terminal rather than through a pipe.
 bool InputIsTerminal();
@@ -56,6 +58,9 @@ void SkipLine();
 // Leaving before any game, e.g. on a bad argument.
 [[noreturn]] void EndProgram(int status);
 void PrintError(std::wstring_view line);
+// |line| is said on the error stream, once, when the window the game is
+// shown in is narrower than its lines, now or after a resize.
+void SayWhenNarrow(std::wstring_view line);
 // Bytes from outside (an argument) as text, in the console's character set.
 std::wstring DecodeText(std::string_view bytes);
 

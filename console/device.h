@@ -24,14 +24,21 @@ struct ConsoleDevice {
   virtual bool WritesPausePrompt() const { return false; }
   // One decoded character, or -1 once the input has ended.
   virtual int ReadChar() = 0;
-  // A whole command line through a line editor, when the device has one
-  // that can run now: fills |line|, or sets |ended| at the end of input,
-  // and returns true. False means: read it character by character.
-  virtual bool ReadEditedLine(std::wstring& line, bool& ended) {
+  // True when the player ended the input at the last wait for a key.
+  virtual bool EndedAtPause() const { return false; }
+  // A whole line through a line editor, when the device has one that can
+  // run now: fills |line|, or sets |ended| at the end of input, and returns
+  // true. False means: read it character by character. A |commandLine| is
+  // kept for recall; the line of a battle key is not.
+  virtual bool ReadEditedLine(std::wstring& line, bool& ended,
+                              bool commandLine) {
     (void)line;
     (void)ended;
+    (void)commandLine;
     return false;
   }
+  // A command line of the game taken up, for recall as if it were typed.
+  virtual void Recall(std::wstring_view line) { (void)line; }
   // One line on the error stream, apart from the game's own output.
   virtual void WriteError(std::wstring_view line) = 0;
   // Text from outside the game (the command line), in the console's set.
@@ -41,6 +48,9 @@ struct ConsoleDevice {
   virtual bool InputIsTerminal() const { return false; }
   // One line on the error stream should a signal end the game.
   virtual void SayOnSignal(std::wstring_view line) { (void)line; }
+  // One line on the error stream, said once, should the screen be or
+  // become too narrow for the game's lines.
+  virtual void SayWhenNarrow(std::wstring_view line) { (void)line; }
 };
 
 // Routes every console operation to |device| and forgets pending input.

@@ -27,5 +27,12 @@ int main(int argc, char** argv) {
   SessionOptions options = HandleArguments(argc, argv);
   OpenSession(options, PlayGame, ForgetGame);
   UsePlainRoomView(options.plain);
+  // The plan and the texts take 80 columns; the plain view leaves the plan
+  // out, and has nothing more to offer a narrow window.
+  if (!options.plain) {
+    SayWhenNarrow(
+        L"pobeg: окно уже 80 колонок; pobeg --plain показывает игру без плана "
+        L"блока");
+  }
   PlayGame();
 }

@@ -28,8 +28,8 @@ class ReplayDevice final : public ConsoleDevice {
   }
   // The console asks for an edited line at the start of every command line
   // (nothing of the input is held back there); this device has no editor.
-  bool ReadEditedLine(std::wstring&, bool&) override {
-    lastCommandLine_ = at_;
+  bool ReadEditedLine(std::wstring&, bool&, bool commandLine) override {
+    if (commandLine) lastCommandLine_ = at_;
     return false;
   }
   void WriteError(std::wstring_view) override {}

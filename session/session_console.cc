@@ -118,12 +118,19 @@ int SessionConsole::ReadChar() {
   return typed_[typedAt_++];
 }
 
-bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended) {
-  if (replayed_ < replay_.size()) return false;
+bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended,
+                                    bool commandLine) {
+  if (replayed_ < replay_.size()) {
+    // The game's command lines come back at Up as the player typed them.
+    if (commandLine && (replayed_ == 0 || replay_[replayed_ - 1] == '\n')) {
+      RecallLine();
+    }
+    return false;
+  }
   if (hidden_) GoLive();
   if (typedAt_ < typed_.size()) return false;
   FlushTranscript();
-  if (!live_->ReadEditedLine(line, ended)) return false;
+  if (!live_->ReadEditedLine(line, ended, commandLine)) return false;
   if (!ended) Keep(line + L"\n");
   return true;
 }
@@ -138,6 +145,16 @@ void SessionConsole::Exit(int status) {
   FlushAll();
   live_->Exit(status);
   std::abort();  // Exit never comes back
+}
+
+// The journal's line the game starts on, with no line feed nor the carriage
+// return the game drops before it.
+void SessionConsole::RecallLine() {
+  size_t end = replay_.find('\n', replayed_);
+  if (end == std::string::npos) end = replay_.size();
+  std::string_view bytes(replay_.data() + replayed_, end - replayed_);
+  if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+  if (!bytes.empty()) live_->Recall(DecodeAll(Charset::kUtf8, bytes));
 }
 
 // The screen as the player last saw it, and the player's turn. What is left

@@ -39,7 +39,9 @@ class SessionConsole final : public ConsoleDevice {
   void WaitForKey() override;
   bool WritesPausePrompt() const override { return live_->WritesPausePrompt(); }
   int ReadChar() override;
-  bool ReadEditedLine(std::wstring& line, bool& ended) override;
+  bool EndedAtPause() const override { return live_->EndedAtPause(); }
+  bool ReadEditedLine(std::wstring& line, bool& ended,
+                      bool commandLine) override;
   void WriteError(std::wstring_view line) override { live_->WriteError(line); }
   std::wstring Decode(std::string_view bytes) override {
     return live_->Decode(bytes);
@@ -47,9 +49,13 @@ class SessionConsole final : public ConsoleDevice {
   [[noreturn]] void Exit(int status) override;
   bool InputIsTerminal() const override { return live_->InputIsTerminal(); }
   void SayOnSignal(std::wstring_view line) override { live_->SayOnSignal(line); }
+  void SayWhenNarrow(std::wstring_view line) override {
+    live_->SayWhenNarrow(line);
+  }
 
  private:
   void GoLive();
+  void RecallLine();
   void Show(std::wstring_view text);
   void CutToScreen();
   void EchoLine();

@@ -20,7 +20,7 @@ import time
 import pexpect
 
 from pobeg_testing import model, scenarios, waiting, walks
-from pobeg_testing.terminal import (ENV, MENU_END, PAUSE, PROMPT, TIMEOUT, Game,
+from pobeg_testing.terminal import (COLUMNS, ENV, LINES, MENU_END, PAUSE, PROMPT, TIMEOUT, Game,
                                     Terminal, quiet, spawn, win_opening)
 from pobeg_testing.tmux import Pane
 
@@ -372,7 +372,7 @@ def first_screen():
     return out[1:out.index(model.PAUSE_PROMPT) + len(model.PAUSE_PROMPT)]
 
 
-def test_a_stop_draws_as_much_as_the_terminal_shows(binary):
+def test_a_stop_draws_as_much_as_the_terminal_shows(binary, editor):
     """After a stop the screen is drawn again as the terminal of its size
     shows it: its last rows, the cursor's line included, and nothing else
     (a terminal that tells no size counts as 24 rows); a terminal that cannot
@@ -389,15 +389,18 @@ def test_a_stop_draws_as_much_as_the_terminal_shows(binary):
         child.expect_exact(PAUSE)
         seen = child.before + PAUSE
         assert quiet(child), "the pause must wait"
-        fcntl.ioctl(game.terminal.master, termios.TIOCSWINSZ,
-                    struct.pack("HHHH", rows, 100, 0, 0))
-        stop_and_continue(game)
         shown = seen if plain else "\r\n".join(lines[-(rows or 24):])
         drawn = (CLEAR if term != "dumb" else "\r\n") + shown
-        i = child.expect_exact([drawn, pexpect.TIMEOUT], timeout=5)
-        if i != 0 or child.before or not quiet(child):
-            problems.append("TERM=%s, %d rows%s: %r" % (term, rows, ", plain" * plain,
-                                                       child.before[-200:]))
+        # A window of another size is drawn again for the resize first.
+        fcntl.ioctl(game.terminal.master, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", rows, 100, 0, 0))
+        for why in ("resize", "stop")[rows == LINES:]:
+            if why == "stop":
+                stop_and_continue(game)
+            i = child.expect_exact([drawn, pexpect.TIMEOUT], timeout=5)
+            if i != 0 or child.before or not quiet(child):
+                problems.append("TERM=%s, %d rows%s, %s: %r" % (
+                    term, rows, ", plain" * plain, why, child.before[-200:]))
         child.send("q")
         child.expect_exact(MENU_END)
         # The player starts a key; the stop loses none of what is shown, and
@@ -408,10 +411,14 @@ def test_a_stop_draws_as_much_as_the_terminal_shows(binary):
         child.expect_exact(CLEAR if term != "dumb" else "\r\n")
         if rows != 1:   # one row shows only the cursor's line, empty
             child.expect_exact(MENU_END)
+        if editor != "none":   # the editor draws its line under the screen
+            child.expect_exact("а")
         assert quiet(child), "the battle menu must wait"
         child.sendcontrol("c")
         last = game.finish(130)
-        if not re.fullmatch(r"\^C\r\n" + FAREWELL, last):
+        # The terminal echoes ^C, a line editor does not.
+        if not re.fullmatch((r"\r\n" if editor != "none" else r"\^C\r\n") +
+                            FAREWELL, last):
             problems.append("TERM=%s, %d rows: the farewell: %r" % (term, rows, last))
     return problems
 
@@ -559,7 +566,8 @@ def test_the_farewell_stands_on_a_line_of_its_own(binary, editor):
         ("prompt", to_the_prompt, half, "ctrl-c", True, 130,
          (r"\r\n" if half else r"(\^C)?\r\n") + FAREWELL),
         ("prompt", to_the_prompt, "", signal.SIGTERM, True, 143, r"\r\n" + FAREWELL),
-        ("battle menu", to_the_menu, "а", "ctrl-c", True, 130, r"\^C\r\n" + FAREWELL),
+        ("battle menu", to_the_menu, "а", "ctrl-c", True, 130,
+         (r"\r\n" if half else r"\^C\r\n") + FAREWELL),
         # Nothing typed that the game could know of: a blank line at most.
         ("battle menu", to_the_menu, "", signal.SIGTERM, True, 143,
          r"(\r\n)?" + FAREWELL),
@@ -637,7 +645,7 @@ def play_lines(child, text):
                 break
 
 
-def test_a_journal_that_stops_is_said_where_it_is_seen(binary):
+def test_a_journal_that_stops_is_said_where_it_is_seen(binary, editor):
     """The journal fails at a line the player types: said on a line of its
     own (after a line the player ended with Ctrl-D too), and said again
     under the screen that a clear put in its place, above the prompt."""
@@ -646,13 +654,18 @@ def test_a_journal_that_stops_is_said_where_it_is_seen(binary):
     to_torture_room = walk[:walk.index("иди на юг\n", walk.index("в 2\n"))]
     problems = []
     # What the journal holds, what is typed then, what must follow, and the
-    # keys that then end the game, each once it waits (Ctrl-D at a pause is
-    # a key).
+    # keys that then end the game, each once it waits (Ctrl-D at a pause
+    # ends the game too).
     cases = [
         ("", "в\r", re.escape(CLEAR) + r"Чем хочешь вооружиться\?\r\n"
          r"(\d\) [^\r\n]*\r\n){6}" + STOPPED + "$", "\x04"),  # under the list
-        ("", "а\r", r"а\r\n" + STOPPED, "\x04\x04"),          # no blank line
-        ("", "а" + "\x04" * 2, r"а\r\n" + STOPPED, ""),       # a key ended by Ctrl-D
+        ("", "а\r", r"а\r\n" + STOPPED, "\x04"),              # no blank line
+    ]
+    # A key ended by Ctrl-D, not Enter: a line editor takes Ctrl-D on a line
+    # with something on it for a delete.
+    if editor == "none":
+        cases.append(("", "а" + "\x04" * 2, r"а\r\n" + STOPPED, ""))
+    cases += [
         # The view of a room with the key on its floor.
         (to_torture_room, "иди на юг\r",
          # Without a line editor the prompt is out before the game waits:
@@ -762,8 +775,8 @@ AT_THE_PROMPT = "а\n" * 4 + "посмотри ключ\n"
 
 @needs_editor
 def test_a_redrawn_line_shows_the_prompt_alone(binary):
-    """Ctrl-L clears the screen and draws the line being edited again, at
-    the top: the editor was handed the prompt and nothing before it, both
+    """Ctrl-L draws the screen again as it stood, the line being edited
+    under it: the editor was handed the prompt and nothing before it, both
     when the screen was written in one piece (the first prompt of a game
     taken up) and line by line (the prompts after it)."""
     work = tempfile.mkdtemp(prefix="pobeg-redraw-")
@@ -784,14 +797,15 @@ def test_a_redrawn_line_shows_the_prompt_alone(binary):
             last = screen.rstrip().split("\n")[-1].rstrip()
             if last != typed:
                 problems.append("%s: the prompt shares its line: %r" % (turn, last))
+            before = [line.rstrip() for line in screen.rstrip().split("\n")]
             pane.send_keys("C-l")
-            # The editor draws the prompt and the line after the clear,
+            # The editor draws the prompt and the line after the screen,
             # perhaps in more than one piece: the whole line is waited for.
             screen = pane.wait_until(
-                lambda s: "Камера." not in s and typed in s, "the line drawn again")
+                lambda s: s.rstrip().endswith(typed), "the line drawn again")
             shown = [line.rstrip() for line in screen.rstrip().split("\n")]
-            if shown != [typed]:
-                problems.append("%s: after Ctrl-L %r" % (turn, shown))
+            if shown != before or shown.count("Камера.") != 1:
+                problems.append("%s: after Ctrl-L %r, not %r" % (turn, shown, before))
             pane.send_keys("Enter")
             pane.wait_for("Не знаю я такого направления")
     shutil.rmtree(work, ignore_errors=True)
