@@ -244,17 +244,20 @@ class PosixConsole final : public ConsoleDevice {
   void WaitForKey() override {
     endedAtPause_ = false;
     if (!inputTerminal_ || inEnded_) return;
-    BeforeWait();
-    FlushAll();
-    if (!SaveTerminal()) return;
-    struct termios keyTerminal = savedTerminal;
-    keyTerminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    keyTerminal.c_cc[VMIN] = 1;
-    keyTerminal.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal);
-    ConsumeKey();
-    RestoreTerminal();
-    TerminalRestored();
+    std::optional<int> key = TakeKeyPress();
+    // The player's end-of-input key ends the input here as at a prompt.
+    cc_t eof = savedTerminal.c_cc[VEOF];
+    if (key && eof != _POSIX_VDISABLE && *key == eof) {
+      inEnded_ = true;
+      endedAtPause_ = true;
+    }
+  }
+
+  int ReadKey() override {
+    if (!inputTerminal_ || inPos_ < inLen_) return ReadChar();
+    if (inEnded_) return -1;
+    std::optional<int> key = TakeKeyPress();
+    return key ? *key : ReadChar();
   }
 
   int ReadChar() override {
@@ -464,25 +467,33 @@ class PosixConsole final : public ConsoleDevice {
     unseen_.clear();
   }
 
+  // One key press read at once and unechoed, as ReadKey tells it, unless
+  // the terminal's settings cannot be had. The terminal's signal keys stay
+  // signals.
+  std::optional<int> TakeKeyPress() {
+    BeforeWait();
+    FlushAll();
+    if (!SaveTerminal()) return std::nullopt;
+    struct termios keyTerminal = savedTerminal;
+    keyTerminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    keyTerminal.c_cc[VMIN] = 1;
+    keyTerminal.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &keyTerminal);
+    int key = TakeKey();
+    RestoreTerminal();
+    TerminalRestored();
+    return key;
+  }
+
   // Reads one key press whole: every byte of a letter, every byte of the
   // escape sequence of an arrow or function key. What was typed after it
   // stays for the game.
-  void ConsumeKey() {
+  int TakeKey() {
     unsigned char byte;
-    if (!ReadKeyByte(&byte)) return;
-    // The player's end-of-input key ends the input here as at a prompt.
-    cc_t eof = savedTerminal.c_cc[VEOF];
-    if (eof != _POSIX_VDISABLE && byte == eof) {
-      inEnded_ = true;
-      endedAtPause_ = true;
-      return;
-    }
-    if (byte != 0x1B) {
-      ConsumeRestOf(byte);
-      return;
-    }
+    if (!ReadKeyByte(&byte)) return -1;
+    if (byte != 0x1B) return TakeRestOf(byte);
     // The rest of a sequence comes at once; Escape alone comes alone.
-    if (!WaitFor(STDIN_FILENO, POLLIN, 50) || !ReadKeyByte(&byte)) return;
+    if (!WaitFor(STDIN_FILENO, POLLIN, 50) || !ReadKeyByte(&byte)) return 0x1B;
     if (byte == '[') {
       // Parameters and intermediates, up to the final byte.
       while (ReadKeyByte(&byte) && (byte < 0x40 || byte > 0x7E)) {
@@ -490,29 +501,34 @@ class PosixConsole final : public ConsoleDevice {
     } else if (byte == 'O') {
       ReadKeyByte(&byte);
     } else {
-      ConsumeRestOf(byte);  // Alt with a key: that key, whole
+      TakeRestOf(byte);  // Alt with a key: that key, whole
     }
+    return 0x1B;
   }
 
-  // The bytes of the character that |lead| begins.
-  void ConsumeRestOf(unsigned char lead) {
-    if (charset_ == Charset::kUtf8) {
-      int rest = ContinuationBytes(lead);
-      while (rest-- > 0 && ReadKeyByte(&lead)) {
-      }
-      return;
-    }
-    // A set such as GB18030 or EUC-JP: as many bytes as its conversion
-    // still asks for.
+  // The character that |lead| begins, all its bytes read.
+  int TakeRestOf(unsigned char lead) {
     char bytes[MB_LEN_MAX];
     size_t size = 0;
     bytes[size++] = static_cast<char>(lead);
-    wchar_t c;
-    while (size < sizeof bytes &&
-           ::Decode(charset_, bytes, size, false, c) == 0 &&
-           ReadKeyByte(&lead)) {
-      bytes[size++] = static_cast<char>(lead);
+    if (charset_ == Charset::kUtf8) {
+      int rest = ContinuationBytes(lead);
+      while (rest-- > 0 && ReadKeyByte(&lead)) {
+        bytes[size++] = static_cast<char>(lead);
+      }
+    } else {
+      // A set such as GB18030 or EUC-JP: as many bytes as its conversion
+      // still asks for.
+      wchar_t c;
+      while (size < sizeof bytes &&
+             ::Decode(charset_, bytes, size, false, c) == 0 &&
+             ReadKeyByte(&lead)) {
+        bytes[size++] = static_cast<char>(lead);
+      }
     }
+    wchar_t c;
+    ::Decode(charset_, bytes, size, true, c);
+    return c;
   }
 
   // The end of input or a read error met here is met by the game's next

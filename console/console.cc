@@ -147,6 +147,12 @@ std::wstring ReadCommandLine() {
 
 wchar_t ReadMenuKey() { return static_cast<wchar_t>(NeedChar()); }
 
+int ReadKey() {
+  if (!NothingHeld()) return Take();
+  device->FlushToScreen();
+  return device->ReadKey();
+}
+
 void SkipOneChar() { NeedChar(); }
 
 std::optional<int32_t> ReadNumber() {
@@ -186,6 +192,11 @@ void EndProgram(int status) {
   device->FlushAll();
   device->Exit(status);
   std::abort();  // Exit never comes back
+}
+
+void Refuse(std::wstring_view line) {
+  PrintError(L"pobeg: " + std::wstring(line));
+  EndProgram(2);
 }
 
 void PrintError(std::wstring_view line) { device->WriteError(line); }

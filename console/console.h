@@ -46,6 +46,8 @@ bool InputIsTerminal();
 inline constexpr size_t kLongestLine = size_t{1} << 24;
 std::wstring ReadCommandLine();
 wchar_t ReadMenuKey();
+// One key press, read as a pause reads one; -1 when the input has ended.
+int ReadKey();
 void SkipOneChar();
 // Empty when the answer is not a number that fits in 32 bits.
 std::optional<int32_t> ReadNumber();
@@ -57,6 +59,9 @@ void SkipLine();
 
 // Leaving before any game, e.g. on a bad argument.
 [[noreturn]] void EndProgram(int status);
+// Says "pobeg: |line|" on the error stream and leaves with status 2: the
+// program will not go on as it was asked to.
+[[noreturn]] void Refuse(std::wstring_view line);
 void PrintError(std::wstring_view line);
 // |line| is said on the error stream, once, when the window the game is
 // shown in is narrower than its lines, now or after a resize.

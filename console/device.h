@@ -24,6 +24,11 @@ struct ConsoleDevice {
   virtual bool WritesPausePrompt() const { return false; }
   // One decoded character, or -1 once the input has ended.
   virtual int ReadChar() = 0;
+  // One key press for the game to see, read as a pause reads one (at a
+  // terminal at once, without Enter and unechoed): its character, Escape
+  // for a whole escape sequence, or -1 once the input has ended. Where keys
+  // cannot be read one by one, the next character.
+  virtual int ReadKey() { return ReadChar(); }
   // True when the player ended the input at the last wait for a key.
   virtual bool EndedAtPause() const { return false; }
   // A whole line through a line editor, when the device has one that can

@@ -11,7 +11,8 @@
 namespace {
 
 const wchar_t kUsage[] =
-    L"Использование: pobeg [--continue [ФАЙЛ]] [--transcript ФАЙЛ] [--plain]\n"
+    L"Использование: pobeg [--continue [ФАЙЛ] | --new] [--transcript ФАЙЛ] "
+    L"[--plain]\n"
     L"               pobeg -h | --help | --version\n"
     L"\n"
     L"Побег - текстовое приключение на русском языке. Сторвен приходит в себя\n"
@@ -43,6 +44,7 @@ const wchar_t kUsage[] =
     L"                     места, где она прервалась; после слова выхода -\n"
     L"                     до этой строки, после поражения - до хода в\n"
     L"                     комнату того боя;\n"
+    L"  --new              сразу новая игра;\n"
     L"  --transcript ФАЙЛ  дописывать в ФАЙЛ всё, что видно на экране и что\n"
     L"                     введено;\n"
     L"  --plain            для программ чтения с экрана и узких терминалов:\n"
@@ -52,9 +54,11 @@ bool IsHelp(std::string_view argument) {
   return argument == "--help" || argument == "-h";
 }
 
-[[noreturn]] void Refuse(const std::wstring& line) {
-  PrintError(L"pobeg: " + line + L" (справка: pobeg --help)");
-  EndProgram(2);
+// A refusal of an argument, with where to read more.
+std::wstring WithHelp(std::wstring_view line) {
+  std::wstring text(line);
+  text += L" (справка: pobeg --help)";
+  return text;
 }
 
 }  // namespace
@@ -83,23 +87,32 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
       bool named =
           hasNext && std::string_view(argv[i + 1]).substr(0, 2) != "--";
       if (options.resume && (named || options.journalNamed)) {
-        Refuse(L"--continue указан дважды");
+        Refuse(WithHelp(L"--continue указан дважды"));
       }
       options.resume = true;
       if (named) {
         options.journalNamed = true;
         options.journal = argv[++i];
       }
+    } else if (argument == "--new") {
+      options.fresh = true;
     } else if (argument == "--transcript") {
-      if (!hasNext) Refuse(L"после --transcript нужно имя файла");
-      if (options.transcriptNamed) Refuse(L"--transcript указан дважды");
+      if (!hasNext) Refuse(WithHelp(L"после --transcript нужно имя файла"));
+      if (options.transcriptNamed) {
+        Refuse(WithHelp(L"--transcript указан дважды"));
+      }
       options.transcriptNamed = true;
       options.transcript = argv[++i];
     } else if (argument == "--plain") {
       options.plain = true;
     } else {
-      Refuse(L"неизвестный аргумент \"" + DecodeText(argument) + L"\"");
+      Refuse(WithHelp(L"неизвестный аргумент \"" + DecodeText(argument) +
+                      L"\""));
     }
+  }
+  // A new game and the kept one cannot both be played.
+  if (options.fresh && options.resume) {
+    Refuse(WithHelp(L"--new и --continue исключают друг друга"));
   }
   return options;
 }

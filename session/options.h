@@ -9,6 +9,8 @@ struct SessionOptions {
   bool resume = false;
   bool journalNamed = false;
   std::string journal;
+  // A new game at once, with no offer of the kept one.
+  bool fresh = false;
   // Keep a transcript of the session in this file.
   bool transcriptNamed = false;
   std::string transcript;
@@ -17,9 +19,9 @@ struct SessionOptions {
 };
 
 // --help (-h) and --version, wherever they stand, answer and end the
-// program; --continue [FILE], --transcript FILE and --plain are returned for
-// the session. Any other argument, and an option with a value given twice,
-// is refused with status 2.
+// program; --continue [FILE], --new, --transcript FILE and --plain are
+// returned for the session. Any other argument, an option with a value
+// given twice, and --new with --continue are refused with status 2.
 SessionOptions HandleArguments(int argc, const char* const* argv);
 
 #endif  // POBEG_SESSION_OPTIONS_H_

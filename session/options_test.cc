@@ -34,7 +34,7 @@ TEST_F(OptionsTest, HelpTellsHowToPlayAndTheSessionOptions) {
            L"pobeg", L"маленькими буквами", L"иди", L"возьми", L"брось", L"посмотри", L"выход",
            L"help", L"а -", L"б -", L"в -", L"от 0 до 5", L"код выхода 0",
            // the session options and where the journal is kept
-           L"--continue [ФАЙЛ]", L"--transcript ФАЙЛ", L"--plain",
+           L"--continue [ФАЙЛ]", L"--new", L"--transcript ФАЙЛ", L"--plain",
            L"XDG_STATE_HOME", L"~/.local/state/pobeg"}) {
     EXPECT_NE(out.find(words), std::wstring::npos) << words;
   }
@@ -75,7 +75,7 @@ TEST_F(OptionsTest, HelpColumnsLineUp) {
     if (column == std::wstring::npos) column = text;
     EXPECT_EQ(text, column) << line;
   }
-  EXPECT_EQ(options, 3);
+  EXPECT_EQ(options, 4);
 }
 
 TEST_F(OptionsTest, VersionNamesTheGame) {
@@ -90,7 +90,7 @@ TEST_F(OptionsTest, VersionNamesTheGame) {
 // line it writes, and the one line on the error stream.
 TEST_F(OptionsTest, ArgumentListsAndHowTheyEnd) {
   const std::wstring usage =
-      L"Использование: pobeg [--continue [ФАЙЛ]] [--transcript ФАЙЛ] "
+      L"Использование: pobeg [--continue [ФАЙЛ] | --new] [--transcript ФАЙЛ] "
       L"[--plain]";
   const std::wstring version = L"pobeg ";  // and the version
   auto refused = [](const std::wstring& what) {
@@ -141,11 +141,19 @@ TEST_F(OptionsTest, ArgumentListsAndHowTheyEnd) {
       {{"--continue", "--continue", "a"}, 2, L"",
        refused(L"--continue указан дважды")},
       {{"--transcript"}, 2, L"", refused(L"после --transcript нужно имя файла")},
+      // A new game and the kept one, in either order.
+      {{"--new", "--continue"}, 2, L"",
+       refused(L"--new и --continue исключают друг друга")},
+      {{"--continue", "j", "--plain", "--new"}, 2, L"",
+       refused(L"--new и --continue исключают друг друга")},
+      {{"--new", "-h", "--continue"}, 0, usage, L""},
+      {{"--new", "--continue", "x", "y"}, 2, L"", unknown(L"y")},
       {{"--plain", "--transcript"}, 2, L"",
        refused(L"после --transcript нужно имя файла")},
       // A flag twice is the flag.
       {{"--plain", "--plain"}, -1, L"", L""},
       {{"--continue", "--continue"}, -1, L"", L""},
+      {{"--new", "--new"}, -1, L"", L""},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -178,6 +186,7 @@ TEST_F(OptionsTest, SessionOptionsInAnyOrder) {
     const char* journal;  // nullptr: none named
     const char* transcript;
     bool plain;
+    bool fresh = false;
   };
   const Case cases[] = {
       {{}, false, nullptr, nullptr, false},
@@ -191,6 +200,10 @@ TEST_F(OptionsTest, SessionOptionsInAnyOrder) {
        true},
       {{"--plain", "--plain"}, false, nullptr, nullptr, true},
       {{"--continue", "--plain", "--continue"}, true, nullptr, nullptr, true},
+      {{"--new"}, false, nullptr, nullptr, false, true},
+      {{"--plain", "--new", "--transcript", "t"}, false, nullptr, "t", true,
+       true},
+      {{"--transcript", "--new"}, false, nullptr, "--new", false, false},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(Handle(c.arguments), -1);
@@ -204,6 +217,7 @@ TEST_F(OptionsTest, SessionOptionsInAnyOrder) {
       EXPECT_EQ(options_.transcript, c.transcript);
     }
     EXPECT_EQ(options_.plain, c.plain);
+    EXPECT_EQ(options_.fresh, c.fresh);
     EXPECT_EQ(Output(), L"");
     EXPECT_EQ(console_.errors(), L"");
   }

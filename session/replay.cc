@@ -12,15 +12,22 @@ class ReplayDevice final : public ConsoleDevice {
   struct RanOut {};
   struct Ended {};
 
-  explicit ReplayDevice(std::string_view journal) : journal_(journal) {}
+  ReplayDevice(std::string_view journal,
+               const std::function<void()>& atCommandLine)
+      : journal_(journal), atCommandLine_(atCommandLine) {}
 
   void Write(std::wstring_view) override {}
   void FlushToScreen() override {}
   void FlushAll() override {}
   void Clear() override {}
-  void WaitForKey() override {}
+  // A pause counts once the game has started on a line: the player left
+  // the game at the first such pause after the last line typed.
+  void WaitForKey() override {
+    if (at_ > 0) paused_ = true;
+  }
   int ReadChar() override {
     if (at_ >= journal_.size()) throw RanOut{};
+    if (at_ == 0 || journal_[at_ - 1] == '\n') paused_ = false;
     wchar_t c;
     at_ += ::Decode(Charset::kUtf8, journal_.data() + at_,
                     journal_.size() - at_, true, c);
@@ -29,7 +36,10 @@ class ReplayDevice final : public ConsoleDevice {
   // The console asks for an edited line at the start of every command line
   // (nothing of the input is held back there); this device has no editor.
   bool ReadEditedLine(std::wstring&, bool&, bool commandLine) override {
-    if (commandLine) lastCommandLine_ = at_;
+    if (!commandLine) return false;
+    lastCommandLine_ = at_;
+    pausedAtCommandLine_ = paused_;
+    if (atCommandLine_) atCommandLine_();
     return false;
   }
   void WriteError(std::wstring_view) override {}
@@ -40,19 +50,27 @@ class ReplayDevice final : public ConsoleDevice {
 
   size_t read() const { return at_; }
   size_t lastCommandLine() const { return lastCommandLine_; }
+  bool paused() const { return paused_; }
+  bool pausedAtCommandLine() const { return pausedAtCommandLine_; }
 
  private:
   std::string_view journal_;
+  const std::function<void()>& atCommandLine_;
   size_t at_ = 0;
   size_t lastCommandLine_ = 0;
+  // Whether a pause came since the game started on the line being read,
+  // and so it was at the start of the last command line.
+  bool paused_ = false;
+  bool pausedAtCommandLine_ = false;
 };
 
 }  // namespace
 
 ReplayCheck CheckReplay(std::string_view journal,
-                        const std::function<void()>& game) {
+                        const std::function<void()>& game,
+                        const std::function<void()>& atCommandLine) {
   ConsoleDevice* previous = CurrentConsoleDevice();
-  ReplayDevice device(journal);
+  ReplayDevice device(journal, atCommandLine);
   UseConsoleDevice(&device);
   ReplayCheck check;
   try {
@@ -63,6 +81,8 @@ ReplayCheck CheckReplay(std::string_view journal,
     check.endsEarly = !check.ended;
   }
   check.lastCommandLine = device.lastCommandLine();
+  check.atPause =
+      check.ended ? device.pausedAtCommandLine() : device.paused();
   UseConsoleDevice(previous);
   return check;
 }

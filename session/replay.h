@@ -17,12 +17,18 @@ struct ReplayCheck {
   bool ended = false;
   // Where in the journal the last command line read began.
   size_t lastCommandLine = 0;
+  // The game, taken up where it stands, waits at a pause: one came once it
+  // had started on the last line it is taken up after (the journal's last
+  // one, or the one before lastCommandLine when it ended).
+  bool atPause = false;
 };
 
 // Plays |game| (a whole game on a fresh world) on |journal| and tells how it
-// went.
+// went. |atCommandLine|, if given, is called at the start of every command
+// line, the world as it stands there.
 ReplayCheck CheckReplay(std::string_view journal,
-                        const std::function<void()>& game);
+                        const std::function<void()>& game,
+                        const std::function<void()>& atCommandLine = nullptr);
 
 // Keeps the whole lines of |journal|. A last line without its line feed (a
 // kill or a full disk cut it short, perhaps inside a character) is dropped,

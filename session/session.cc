@@ -8,6 +8,7 @@
 #include "console/codec.h"
 #include "console/console.h"
 #include "console/device.h"
+#include "session/journals.h"
 #include "session/replay.h"
 #include "session/session_console.h"
 #include "session/state_files.h"
@@ -16,13 +17,6 @@ namespace {
 
 const wchar_t kFarewell[] =
     L"pobeg: игра записана, продолжить её: pobeg --continue";
-
-// The files of the state folder.
-const char kCurrent[] = "journal.txt";
-const char kPrevious[] = "previous-journal.txt";
-const char kNext[] = "journal.txt.new";   // the current one written afresh
-const char kAside[] = "journal.txt.old";  // the current one being put aside
-const char kLock[] = "lock";
 
 std::wstring Quoted(const std::string& path) {
   return L"\"" + DecodeText(path) + L"\"";
@@ -48,103 +42,166 @@ std::wstring Reason(FileStatus status, const std::string& err) {
   }
 }
 
-// Why no journal can be kept: the file and what is wrong with it.
-struct Problem {
-  std::string where;
-  FileStatus status = FileStatus::kDone;
-  std::string err;
-
-  explicit operator bool() const { return status != FileStatus::kDone; }
-  std::wstring Told() const {
-    std::wstring reason = Reason(status, err);
-    return where.empty() ? reason : Quoted(where) + L": " + reason;
-  }
-};
-
-[[noreturn]] void Refuse(const std::wstring& line) {
-  PrintError(L"pobeg: " + line);
-  EndProgram(2);
+std::wstring Told(const FileProblem& problem) {
+  std::wstring reason = Reason(problem.status, problem.err);
+  if (problem.where.empty()) return reason;
+  return Quoted(problem.where) + L": " + reason;
 }
 
-class Journals {
- public:
-  explicit Journals(const StateFolder& folder) : folder_(folder) {}
+std::wstring NotContinued(const FileProblem& problem) {
+  return L"игру не продолжить: журнал игры не пишется (" + Told(problem) +
+         L"); журналы не тронуты";
+}
 
-  std::string Path(const char* name) const {
-    return folder_.path + "/" + name;
-  }
-
-  bool Has(const char* name) const {
-    return SameStateFile(folder_, name, name);
-  }
-
-  // A game killed while it put the current game aside left that game under
-  // kAside: the put-aside is finished, or forgotten when the new journal
-  // had not taken its place yet.
-  Problem FinishPuttingAside() {
-    if (!Has(kAside)) return {};
-    if (SameStateFile(folder_, kCurrent, kAside)) {
-      RemoveStateFile(folder_, kAside);
-      return {};
-    }
-    Problem problem = Move(kAside, kPrevious);
-    if (!problem) SyncStateFolder(folder_);  // as at the end of Start
-    return problem;
-  }
-
-  // Writes |bytes| as the current journal and leaves |file| open on it; with
-  // |putAside| the current one becomes the previous one. The new journal is
-  // on the disk before anything is renamed, and the current game keeps a
-  // name at every step (a game killed meanwhile loses nothing); after a
-  // failure both games are as they were.
-  Problem Start(const std::string& bytes, bool putAside, std::FILE** file) {
-    std::string err;
-    FileStatus status = WriteStateFile(folder_, kNext, bytes, file, &err);
-    if (status != FileStatus::kDone) return {Path(kNext), status, err};
-    Problem problem;
-    if (putAside) {
-      status = LinkStateFile(folder_, kCurrent, kAside, &err);
-      if (status != FileStatus::kDone) problem = {Path(kCurrent), status, err};
-    }
-    if (!problem) problem = Move(kNext, kCurrent);
-    if (!problem && putAside) problem = Move(kAside, kPrevious);
-    if (problem) {
-      std::fclose(*file);
-      *file = nullptr;
-      Undo();
-      return problem;
-    }
-    // Every game is in its place now. Should a power cut undo any of the
-    // renames, the next game still finds every game (FinishPuttingAside),
-    // so a folder that cannot be synced here loses none.
-    SyncStateFolder(folder_);
-    return {};
-  }
-
- private:
-  Problem Move(const char* from, const char* to) {
-    std::string err;
-    FileStatus status = MoveStateFile(folder_, from, to, &err);
-    if (status == FileStatus::kDone) return {};
-    return {Path(to), status, err};
-  }
-
-  // Back to the games as they were, whichever step of Start failed.
-  void Undo() {
-    if (Has(kNext)) {
-      RemoveStateFile(folder_, kNext);
-      if (SameStateFile(folder_, kCurrent, kAside)) {
-        RemoveStateFile(folder_, kAside);
-      }
-    } else if (Has(kAside)) {
-      // Should this fail, the next game finishes putting it aside.
-      std::string err;
-      MoveStateFile(folder_, kAside, kCurrent, &err);
-    }
-  }
-
-  const StateFolder& folder_;
+// What the start of a session has found so far.
+struct Opening {
+  // At a terminal the game keeps a journal. Through pipes the input is a
+  // file already: no journal, nothing changed.
+  bool keep = false;
+  StateFolder folder;
+  bool inFolder = false;  // the folder is there, and open
+  // Why no journal can be kept at a terminal, or the current one not read.
+  FileProblem problem;
+  std::string current;  // the current game's journal
+  bool haveCurrent = false;
+  bool noCurrentGame = true;  // none, or an empty journal
+  std::string journal;        // the one taken up
+  // Whether the game taken up is the current one, named or not, and whether
+  // its journal is taken up as the current one stands.
+  bool sameGame = true;
+  bool unchanged = false;
 };
+
+// The folder, held for this game and made whole after a game killed in it.
+void OpenFolder(Opening& at) {
+  std::string err;
+  FileStatus status = OpenStateFolder(at.keep, &at.folder, &err);
+  if (status != FileStatus::kDone &&
+      !(status == FileStatus::kMissing && !at.keep)) {
+    at.problem = {at.folder.path, status, err};
+  }
+  at.inFolder = status == FileStatus::kDone && !at.folder.path.empty();
+  if (!at.keep || !at.inFolder) return;
+  Journals journals(at.folder);
+  status = LockStateFolder(at.folder, kLockFile, &err);
+  if (status == FileStatus::kBusy) {
+    at.problem = {at.folder.path, status, err};
+  } else if (status != FileStatus::kDone) {
+    at.problem = {journals.Path(kLockFile), status, err};
+  } else {
+    at.problem = journals.FinishPuttingAside();
+  }
+}
+
+// The current game's journal, at a terminal or to continue it.
+void ReadCurrentGame(const SessionOptions& options, Opening& at) {
+  if (at.problem || !at.inFolder || !(at.keep || options.resume)) return;
+  std::string err;
+  FileStatus status =
+      ReadStateFile(at.folder, kCurrentJournal, &at.current, &err);
+  at.haveCurrent = status == FileStatus::kDone;
+  if (!at.haveCurrent && status != FileStatus::kMissing) {
+    at.problem = {Journals(at.folder).Path(kCurrentJournal), status, err};
+  }
+  at.noCurrentGame = at.current.empty();
+}
+
+// The journal of the game to continue, the named one or the current one;
+// returns where it was read.
+std::string ChooseWhatToContinue(const SessionOptions& options, Opening& at) {
+  if (at.keep && at.problem) Refuse(NotContinued(at.problem));
+  if (!options.journalNamed) {
+    if (at.problem) Refuse(L"не могу прочитать журнал " + Told(at.problem));
+    at.journal = std::move(at.current);  // none: a new game
+    return Journals(at.folder).Path(kCurrentJournal);
+  }
+  std::string err;
+  FileStatus status = ReadJournalFile(options.journal, &at.journal, &err);
+  if (status != FileStatus::kDone) {
+    Refuse(L"не могу прочитать журнал " + Quoted(options.journal) + L": " +
+           Reason(status, err));
+  }
+  at.sameGame = at.haveCurrent && at.journal == at.current;
+  return options.journal;
+}
+
+// Refuses the journal read at |source| unless it is a game's, played on
+// |game|, and cuts it where that game goes on.
+void CheckJournal(const std::string& source, const std::function<void()>& game,
+                  const std::function<void()>& forget, Opening& at) {
+  // One game in memory is enough, however long its journal.
+  at.current = std::string();
+  const size_t taken = at.journal.size();
+  bool cut = false;
+  if (!KeepWholeLines(at.journal, cut)) {
+    Refuse(L"журнал " + Quoted(source) +
+           L" не годится: это не текст в UTF-8; он не тронут");
+  }
+  ReplayCheck check = CheckReplay(at.journal, game);
+  forget();
+  if (check.endsEarly) {
+    Refuse(L"журнал " + Quoted(source) +
+           L" не годится: игра в нём кончается раньше, чем он сам; "
+           L"он не тронут");
+  }
+  if (cut) {
+    PrintError(L"pobeg: последняя строка журнала " + Quoted(source) +
+               L" оборвана и отброшена, игра продолжается без неё");
+  }
+  // A game that ended by a quit word or a lost battle is taken up before
+  // the command line that quit or led into that battle.
+  if (check.ended) at.journal.resize(check.lastCommandLine);
+  at.unchanged = at.haveCurrent && at.sameGame && at.journal.size() == taken;
+}
+
+// Opened only once the journal is taken, so that a refused journal leaves
+// no file behind.
+std::FILE* OpenTranscript(const SessionOptions& options, const Opening& at) {
+  if (!options.transcriptNamed) return nullptr;
+  // A transcript written into a journal would ruin its game.
+  std::vector<std::string> kept = Journals(at.folder).KeptFiles();
+  if (options.journalNamed) kept.push_back(options.journal);
+  std::FILE* transcript = nullptr;
+  std::string err;
+  FileStatus status =
+      OpenTranscriptFile(options.transcript, kept, &transcript, &err);
+  if (status != FileStatus::kDone) {
+    Refuse(L"не могу открыть файл записи " + Quoted(options.transcript) +
+           L": " +
+           (status == FileStatus::kBusy ? L"из этого канала никто не читает"
+                                        : Reason(status, err)));
+  }
+  return transcript;
+}
+
+// The journal this game is kept in, or null when none is: the player is
+// told why, and a game to continue is refused.
+std::FILE* StartJournal(const SessionOptions& options, Opening& at) {
+  if (!at.keep) return nullptr;
+  Journals journals(at.folder);
+  std::FILE* file = nullptr;
+  if (at.inFolder && !at.problem) {
+    if (at.unchanged) {
+      std::string err;
+      FileStatus status =
+          AppendToStateFile(at.folder, kCurrentJournal, &file, &err);
+      if (status != FileStatus::kDone) {
+        at.problem = {journals.Path(kCurrentJournal), status, err};
+      }
+    } else {
+      // The game put aside is the previous one; an empty journal is no game.
+      bool putAside = at.haveCurrent && !at.noCurrentGame &&
+                      !(options.resume && at.sameGame);
+      at.problem = journals.Start(at.journal, putAside, &file);
+    }
+  }
+  if (at.problem) {
+    if (options.resume) Refuse(NotContinued(at.problem));
+    PrintError(L"pobeg: журнал игры не пишется (" + Told(at.problem) +
+               L"), игра идёт без него");
+  }
+  return file;
+}
 
 }  // namespace
 
@@ -152,139 +209,21 @@ void OpenSession(const SessionOptions& options,
                  const std::function<void()>& game,
                  const std::function<void()>& forget) {
   static SessionConsole session(CurrentConsoleDevice());
-
-  // Through pipes the input is a file already: no journal, nothing changed.
-  bool keep = InputIsTerminal();
-  std::string err;
-  StateFolder folder;
-  FileStatus status = OpenStateFolder(keep, &folder, &err);
-  // Why no journal can be kept at a terminal, or the current one not read.
-  Problem problem;
-  if (status != FileStatus::kDone && !(status == FileStatus::kMissing && !keep)) {
-    problem = {folder.path, status, err};
-  }
-  bool inFolder = status == FileStatus::kDone && !folder.path.empty();
-  Journals journals(folder);
-
-  if (keep && inFolder) {
-    status = LockStateFolder(folder, kLock, &err);
-    if (status == FileStatus::kBusy) {
-      problem = {folder.path, status, err};
-    } else if (status != FileStatus::kDone) {
-      problem = {journals.Path(kLock), status, err};
-    } else {
-      problem = journals.FinishPuttingAside();
-    }
-  }
-
-  std::string current;
-  bool haveCurrent = false;
-  if (!problem && inFolder && (keep || options.resume)) {
-    status = ReadStateFile(folder, kCurrent, &current, &err);
-    haveCurrent = status == FileStatus::kDone;
-    if (!haveCurrent && status != FileStatus::kMissing) {
-      problem = {journals.Path(kCurrent), status, err};
-    }
-  }
-  const std::wstring notContinued =
-      L"игру не продолжить: журнал игры не пишется (";
-
-  bool noCurrentGame = current.empty();
-  std::string journal;
-  // Whether the game taken up is the current one, named or not, and whether
-  // its journal is taken up as the current one stands.
-  bool sameGame = true;
-  bool unchanged = false;
+  Opening at;
+  at.keep = InputIsTerminal();
+  OpenFolder(at);
+  ReadCurrentGame(options, at);
   if (options.resume) {
-    if (keep && problem) {
-      Refuse(notContinued + problem.Told() + L"); журналы не тронуты");
-    }
-    std::string source = journals.Path(kCurrent);
-    if (options.journalNamed) {
-      source = options.journal;
-      status = ReadJournalFile(source, &journal, &err);
-      if (status != FileStatus::kDone) {
-        Refuse(L"не могу прочитать журнал " + Quoted(source) + L": " +
-               Reason(status, err));
-      }
-      sameGame = haveCurrent && journal == current;
-    } else if (problem) {
-      Refuse(L"не могу прочитать журнал " + problem.Told());
-    } else {
-      journal = std::move(current);  // none: a new game
-    }
-    // One game in memory is enough, however long its journal.
-    current = std::string();
-    const size_t taken = journal.size();
-    bool cut = false;
-    if (!KeepWholeLines(journal, cut)) {
-      Refuse(L"журнал " + Quoted(source) +
-             L" не годится: это не текст в UTF-8; он не тронут");
-    }
-    ReplayCheck check = CheckReplay(journal, game);
-    forget();
-    if (check.endsEarly) {
-      Refuse(L"журнал " + Quoted(source) +
-             L" не годится: игра в нём кончается раньше, чем он сам; "
-             L"он не тронут");
-    }
-    if (cut) {
-      PrintError(L"pobeg: последняя строка журнала " + Quoted(source) +
-                 L" оборвана и отброшена, игра продолжается без неё");
-    }
-    // A game that ended by a quit word or a lost battle is taken up before
-    // the command line that quit or led into that battle.
-    if (check.ended) journal.resize(check.lastCommandLine);
-    unchanged = haveCurrent && sameGame && journal.size() == taken;
+    std::string source = ChooseWhatToContinue(options, at);
+    CheckJournal(source, game, forget, at);
   }
+  std::FILE* transcript = OpenTranscript(options, at);
+  std::FILE* file = StartJournal(options, at);
 
-  // Opened only now, so that a refused journal leaves no file behind.
-  std::FILE* transcript = nullptr;
-  if (options.transcriptNamed) {
-    // A transcript written into a journal would ruin its game.
-    std::vector<std::string> kept;
-    if (!folder.path.empty()) {
-      for (const char* name : {kCurrent, kPrevious, kNext, kAside, kLock}) {
-        kept.push_back(journals.Path(name));
-      }
-    }
-    if (options.journalNamed) kept.push_back(options.journal);
-    status = OpenTranscriptFile(options.transcript, kept, &transcript, &err);
-    if (status != FileStatus::kDone) {
-      Refuse(L"не могу открыть файл записи " + Quoted(options.transcript) +
-             L": " +
-             (status == FileStatus::kBusy ? L"из этого канала никто не читает"
-                                          : Reason(status, err)));
-    }
-  }
-
-  std::FILE* file = nullptr;
-  if (keep && inFolder && !problem) {
-    if (unchanged) {
-      status = AppendToStateFile(folder, kCurrent, &file, &err);
-      if (status != FileStatus::kDone) {
-        problem = {journals.Path(kCurrent), status, err};
-      }
-    } else {
-      // The game put aside is the previous one; an empty journal is no game.
-      bool putAside = haveCurrent && !noCurrentGame &&
-                      !(options.resume && sameGame);
-      problem = journals.Start(journal, putAside, &file);
-    }
-  }
-  if (keep && problem) {
-    if (options.resume) {
-      Refuse(notContinued + problem.Told() + L"); журналы не тронуты");
-    }
-    PrintError(L"pobeg: журнал игры не пишется (" + problem.Told() +
-               L"), игра идёт без него");
-  }
-
-  session.Replay(std::move(journal));
+  session.Replay(std::move(at.journal));
   if (file != nullptr) {
-    session.KeepJournal(file,
-                        L"журнал игры " + Quoted(journals.Path(kCurrent)),
-                        kFarewell);
+    std::string path = Journals(at.folder).Path(kCurrentJournal);
+    session.KeepJournal(file, L"журнал игры " + Quoted(path), kFarewell);
     session.SayOnSignal(kFarewell);
   }
   if (transcript != nullptr) {

@@ -34,8 +34,8 @@ FileStatus ReadStateFile(const StateFolder&, const std::string&, std::string*,
   return FileStatus::kMissing;
 }
 
-FileStatus WriteStateFile(const StateFolder&, const std::string&,
-                          std::string_view, std::FILE**, std::string*) {
+FileStatus WriteAndSyncStateFile(const StateFolder&, const std::string&,
+                                 std::string_view, std::FILE**, std::string*) {
   return FileStatus::kFailed;
 }
 

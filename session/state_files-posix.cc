@@ -196,9 +196,10 @@ FileStatus ReadJournalFile(const std::string& path, std::string* bytes,
   return status;
 }
 
-FileStatus WriteStateFile(const StateFolder& folder, const std::string& name,
-                          std::string_view bytes, std::FILE** file,
-                          std::string* err) {
+FileStatus WriteAndSyncStateFile(const StateFolder& folder,
+                                 const std::string& name,
+                                 std::string_view bytes, std::FILE** file,
+                                 std::string* err) {
   // A stale one was left by a game that ended before it was in place.
   if (unlinkat(folder.handle, name.c_str(), 0) != 0 && errno != ENOENT) {
     return Failure(errno, err);

@@ -174,9 +174,9 @@ FileStatus ReadJournalFile(const std::string&, std::string*,
   return Failure(ENOENT, err);
 }
 
-FileStatus WriteStateFile(const StateFolder&, const std::string& name,
-                          std::string_view bytes, std::FILE** file,
-                          std::string* err) {
+FileStatus WriteAndSyncStateFile(const StateFolder&, const std::string& name,
+                                 std::string_view bytes, std::FILE** file,
+                                 std::string* err) {
   if (!HostSaveState(name.c_str(), bytes.data(), bytes.size(), 0)) {
     return Refused(err);
   }

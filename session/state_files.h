@@ -64,9 +64,10 @@ FileStatus ReadJournalFile(const std::string& path, std::string* bytes,
 // player, and has it on the disk, its name in the folder too. |file| is then
 // open on it for appending, and stays open on it under a new name. On a
 // failure nothing of it is left.
-FileStatus WriteStateFile(const StateFolder& folder, const std::string& name,
-                          std::string_view bytes, std::FILE** file,
-                          std::string* err);
+FileStatus WriteAndSyncStateFile(const StateFolder& folder,
+                                 const std::string& name,
+                                 std::string_view bytes, std::FILE** file,
+                                 std::string* err);
 
 // Opens the existing |name| for appending.
 FileStatus AppendToStateFile(const StateFolder& folder,

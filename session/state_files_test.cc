@@ -162,7 +162,7 @@ struct Kind {
       make;  // false: this machine cannot make it
   FileStatus read;     // ReadStateFile
   FileStatus journal;  // ReadJournalFile, links followed
-  FileStatus write;    // WriteStateFile, a stale file replaced
+  FileStatus write;    // WriteAndSyncStateFile, a stale file replaced
   FileStatus append;   // AppendToStateFile; kFailed: anything but kDone
   FileStatus lock;     // LockStateFolder; kFailed: anything but kDone
 };
@@ -257,7 +257,7 @@ TEST_P(StateFileKindTest, EachOperationTakesOnlyWhatIsSafe) {
   ASSERT_TRUE(Place("journal.txt.new"));
   std::FILE* file = nullptr;
   Expect(kind.write,
-         WriteStateFile(folder, "journal.txt.new", "а\n", &file, &err),
+         WriteAndSyncStateFile(folder, "journal.txt.new", "а\n", &file, &err),
          "write");
   if (kind.write == FileStatus::kDone) {
     ASSERT_NE(file, nullptr);
@@ -297,8 +297,9 @@ TEST_F(StateFilesTest, StaleLongerFileLeavesNoTail) {
   Open();
   Put(In("journal.txt.new"), std::string(10000, 'x'), 0644);
   std::FILE* file = nullptr;
-  ASSERT_EQ(WriteStateFile(folder, "journal.txt.new", "а\n", &file, &err),
-            FileStatus::kDone);
+  ASSERT_EQ(
+      WriteAndSyncStateFile(folder, "journal.txt.new", "а\n", &file, &err),
+      FileStatus::kDone);
   std::fclose(file);
   EXPECT_EQ(Contents(In("journal.txt.new")), "а\n");
 }
@@ -362,7 +363,7 @@ TEST_F(StateFilesTest, OneGameHoldsTheFolder) {
 TEST_F(StateFilesTest, MovedFilesKeepTheirNames) {
   Open();
   std::FILE* file = nullptr;
-  ASSERT_EQ(WriteStateFile(folder, "a", "а\n", &file, &err),
+  ASSERT_EQ(WriteAndSyncStateFile(folder, "a", "а\n", &file, &err),
             FileStatus::kDone);
   EXPECT_TRUE(SameStateFile(folder, "a", "a"));
   EXPECT_FALSE(SameStateFile(folder, "b", "b"));

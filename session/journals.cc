@@ -1,0 +1,74 @@
+#include "session/journals.h"
+
+std::vector<std::string> Journals::KeptFiles() const {
+  std::vector<std::string> kept;
+  if (folder_.path.empty()) return kept;
+  for (const char* name : {kCurrentJournal, kPreviousJournal, kNextJournal,
+                           kAsideJournal, kLockFile}) {
+    kept.push_back(Path(name));
+  }
+  return kept;
+}
+
+FileProblem Journals::FinishPuttingAside() {
+  if (!Has(kAsideJournal)) return {};
+  if (SameStateFile(folder_, kCurrentJournal, kAsideJournal)) {
+    RemoveStateFile(folder_, kAsideJournal);
+    return {};
+  }
+  FileProblem problem = Move(kAsideJournal, kPreviousJournal);
+  if (!problem) SyncStateFolder(folder_);  // as at the end of Start
+  return problem;
+}
+
+FileProblem Journals::Start(const std::string& bytes, bool putAside,
+                            std::FILE** file) {
+  std::string err;
+  FileStatus status =
+      WriteAndSyncStateFile(folder_, kNextJournal, bytes, file, &err);
+  if (status != FileStatus::kDone) return {Path(kNextJournal), status, err};
+  FileProblem problem;
+  if (putAside) {
+    status = LinkStateFile(folder_, kCurrentJournal, kAsideJournal, &err);
+    if (status != FileStatus::kDone) {
+      problem = {Path(kCurrentJournal), status, err};
+    }
+  }
+  if (!problem) problem = Move(kNextJournal, kCurrentJournal);
+  if (!problem && putAside) problem = Move(kAsideJournal, kPreviousJournal);
+  if (problem) {
+    std::fclose(*file);
+    *file = nullptr;
+    Undo();
+    return problem;
+  }
+  // Every game is in its place now. Should a power cut undo any of the
+  // renames, the next game still finds every game (FinishPuttingAside), so
+  // a folder that cannot be synced here loses none.
+  SyncStateFolder(folder_);
+  return {};
+}
+
+bool Journals::Has(const char* name) const {
+  return SameStateFile(folder_, name, name);
+}
+
+FileProblem Journals::Move(const char* from, const char* to) {
+  std::string err;
+  FileStatus status = MoveStateFile(folder_, from, to, &err);
+  if (status == FileStatus::kDone) return {};
+  return {Path(to), status, err};
+}
+
+void Journals::Undo() {
+  if (Has(kNextJournal)) {
+    RemoveStateFile(folder_, kNextJournal);
+    if (SameStateFile(folder_, kCurrentJournal, kAsideJournal)) {
+      RemoveStateFile(folder_, kAsideJournal);
+    }
+  } else if (Has(kAsideJournal)) {
+    // Should this fail, the next game finishes putting it aside.
+    std::string err;
+    MoveStateFile(folder_, kAsideJournal, kCurrentJournal, &err);
+  }
+}
