@@ -781,8 +781,10 @@ def test_a_resize_draws_the_screen_again(binary, editor):
                 problems.append("%s, %dx%d: %r" % (where, columns, rows,
                                                    child.before[-300:]))
                 break
-            # The editor breaks its line where the window does.
-            line = "".join(re.escape(c) + r"[\r\n]*" for c in edited)
+            # The editor breaks its line where the window does, a space
+            # there perhaps left out.
+            line = "".join((" ?" if c == " " else re.escape(c)) + r"[\r\n]*"
+                           for c in edited)
             if edited and child.expect([line, pexpect.TIMEOUT], timeout=5):
                 problems.append("%s, %dx%d: the line not drawn: %r" % (
                     where, columns, rows, child.before[-300:]))
