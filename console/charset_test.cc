@@ -75,7 +75,7 @@ class CharsetTest : public testing::Test {
                             l.charmap + " " + made_ + "/" + l.name +
                             " >/dev/null 2>&1";
       // localedef warns about some charmaps yet writes the locale.
-      (void)std::system(command.c_str());
+      [[maybe_unused]] int status = std::system(command.c_str());
       if (!std::filesystem::is_directory(made_ + "/" + l.name)) return "";
     }
     return made_;

@@ -201,6 +201,11 @@ void Refuse(std::wstring_view line) {
 
 void PrintError(std::wstring_view line) { device->WriteError(line); }
 
+std::wstring WithDetail(std::wstring_view head, std::wstring_view detail) {
+  // Under the text after "pobeg: ".
+  return std::wstring(head) + L":\n       " + std::wstring(detail);
+}
+
 void SayWhenNarrow(std::wstring_view line) { device->SayWhenNarrow(line); }
 
 std::wstring DecodeText(std::string_view bytes) { return device->Decode(bytes); }

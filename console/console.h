@@ -63,6 +63,9 @@ void SkipLine();
 // program will not go on as it was asked to.
 [[noreturn]] void Refuse(std::wstring_view line);
 void PrintError(std::wstring_view line);
+// A message too long for one line: what happened, and under it, where the
+// first line's text begins, the file and why; each fits 80 columns.
+std::wstring WithDetail(std::wstring_view head, std::wstring_view detail);
 // |line| is said on the error stream, once, when the window the game is
 // shown in is narrower than its lines, now or after a resize.
 void SayWhenNarrow(std::wstring_view line);

@@ -1,4 +1,8 @@
 // GNU readline: Cyrillic-aware editing, history in memory only.
+#include <errno.h>
+#include <signal.h>
+#include <sys/select.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +31,35 @@ int AfterSignal() {
   return 0;
 }
 
+// Each key is waited for with a stop and a resize let in only during the
+// wait, so that one coming while readline draws or makes itself ready is
+// drawn too, not left until the next key.
+int GetKey(FILE* stream) {
+  sigset_t redraws, old;
+  sigemptyset(&redraws);
+  sigaddset(&redraws, SIGCONT);
+  sigaddset(&redraws, SIGWINCH);
+  for (;;) {
+    sigprocmask(SIG_BLOCK, &redraws, &old);
+    bool drawn = drawScreenAgain != nullptr && drawScreenAgain(false);
+    int ready = 1;
+    if (!drawn) {
+      int fd = fileno(stream);
+      fd_set readable;
+      FD_ZERO(&readable);
+      FD_SET(fd, &readable);
+      ready = pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &old);
+    }
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (drawn) {
+      rl_reset_screen_size();
+      DrawLineAgain();
+    } else if (ready > 0 || errno != EINTR) {
+      return rl_getc(stream);  // what there is, or the error, as it reads it
+    }
+  }
+}
+
 // Ctrl-L: the screen the game keeps, not just the prompt on an empty one.
 int DrawScreenAgain(int, int) {
   if (drawScreenAgain != nullptr && drawScreenAgain(true)) DrawLineAgain();
@@ -47,6 +80,7 @@ bool OpenLineEditor() {
   // terminal if the game is ended by a signal.
   rl_variable_bind("enable-bracketed-paste", "off");
   rl_signal_event_hook = AfterSignal;
+  rl_getc_function = GetKey;
   rl_add_defun("pobeg-draw-screen-again", DrawScreenAgain, CTRL('L'));
   using_history();
   return true;

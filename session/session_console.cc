@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "console/codec.h"
+#include "console/console.h"
 #include "session/append.h"
 
 namespace {
@@ -34,15 +35,18 @@ void SessionConsole::Replay(std::string journal) {
 }
 
 void SessionConsole::KeepJournal(std::FILE* file, std::wstring what,
-                                 std::wstring farewell) {
+                                 std::wstring where, std::wstring farewell) {
   journal_ = file;
   journalWhat_ = std::move(what);
+  journalWhere_ = std::move(where);
   farewell_ = std::move(farewell);
 }
 
-void SessionConsole::KeepTranscript(std::FILE* file, std::wstring what) {
+void SessionConsole::KeepTranscript(std::FILE* file, std::wstring what,
+                                    std::wstring where) {
   transcript_ = file;
   transcriptWhat_ = std::move(what);
+  transcriptWhere_ = std::move(where);
 }
 
 void SessionConsole::Write(std::wstring_view text) {
@@ -217,7 +221,7 @@ void SessionConsole::Keep(std::wstring_view typed) {
     if (!AppendWhole(journal_, bytes, &reason)) {
       // Nothing is kept from here on: no farewell may say otherwise.
       live_->SayOnSignal(L"");
-      Failed(journal_, journalWhat_, reason);
+      Failed(journal_, journalWhat_, journalWhere_, reason);
     }
   }
   Tee(typed);
@@ -229,21 +233,25 @@ void SessionConsole::Tee(std::wstring_view text) {
   Encode(Charset::kUtf8, text, teeBytes_);
   if (std::fwrite(teeBytes_.data(), 1, teeBytes_.size(), transcript_) !=
       teeBytes_.size()) {
-    Failed(transcript_, transcriptWhat_, std::strerror(errno));
+    Failed(transcript_, transcriptWhat_, transcriptWhere_,
+           std::strerror(errno));
   }
 }
 
 void SessionConsole::FlushTranscript() {
   if (transcript_ != nullptr && std::fflush(transcript_) != 0) {
-    Failed(transcript_, transcriptWhat_, std::strerror(errno));
+    Failed(transcript_, transcriptWhat_, transcriptWhere_,
+           std::strerror(errno));
   }
 }
 
 // Play goes on without |file|, and the player is told once.
 void SessionConsole::Failed(std::FILE*& file, const std::wstring& what,
+                            const std::wstring& where,
                             const std::string& reason) {
   std::fclose(file);
   file = nullptr;
-  live_->WriteError(L"pobeg: " + what + L" больше не пишется (" +
-                    live_->Decode(reason) + L"), игра идёт без него");
+  live_->WriteError(
+      L"pobeg: " + WithDetail(what + L" больше не пишется, игра идёт без него",
+                              where + L": " + live_->Decode(reason)));
 }

@@ -22,13 +22,14 @@ class SessionConsole final : public ConsoleDevice {
   // the player takes over.
   void Replay(std::string journal);
   // Each line read from the player is appended to |file| (UTF-8) in one
-  // write. When that fails, the error stream says that |what| is no longer
-  // written, once, and play goes on without it. |farewell| is said there
-  // when the game ends.
-  void KeepJournal(std::FILE* file, std::wstring what, std::wstring farewell);
+  // write. When that fails, the error stream says that |what| (named
+  // |where|) is no longer written, once, and play goes on without it.
+  // |farewell| is said there when the game ends.
+  void KeepJournal(std::FILE* file, std::wstring what, std::wstring where,
+                   std::wstring farewell);
   // Everything shown and typed is appended to |file| (UTF-8), screen
   // clears as form feeds; a failure is told as the journal's.
-  void KeepTranscript(std::FILE* file, std::wstring what);
+  void KeepTranscript(std::FILE* file, std::wstring what, std::wstring where);
   // Screen clears become a blank line.
   void UsePlainScreen() { plain_ = true; }
 
@@ -63,7 +64,7 @@ class SessionConsole final : public ConsoleDevice {
   void Tee(std::wstring_view text);
   void FlushTranscript();
   void Failed(std::FILE*& file, const std::wstring& what,
-              const std::string& reason);
+              const std::wstring& where, const std::string& reason);
 
   ConsoleDevice* live_;
   std::string replay_;
@@ -75,9 +76,11 @@ class SessionConsole final : public ConsoleDevice {
   std::wstring screen_;
   std::FILE* journal_ = nullptr;
   std::wstring journalWhat_;
+  std::wstring journalWhere_;
   std::wstring farewell_;
   std::FILE* transcript_ = nullptr;
   std::wstring transcriptWhat_;
+  std::wstring transcriptWhere_;
   std::string teeBytes_;
   // The player's line being read, kept whole in the journal and the
   // transcript before what it brings, as on a terminal's screen.

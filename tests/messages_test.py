@@ -14,7 +14,6 @@ Usage: python3 messages_test.py SOURCE_DIR
 import itertools
 import os
 import re
-import subprocess
 import sys
 
 WIDTH = 80
@@ -34,15 +33,17 @@ STAND_INS = {
     "err": C_REASON,
     "reason": C_REASON,
     # What a failed file is called, as the session names them.
-    "journalWhat_": 'журнал игры "%s"' % FILE_IN_FOLDER,
-    "transcriptWhat_": 'файл записи "%s"' % PLAYERS_FILE,
+    "journalWhat_": "журнал игры",
+    "journalWhere_": '"%s"' % FILE_IN_FOLDER,
+    "transcriptWhat_": "файл записи",
+    "transcriptWhere_": '"%s"' % PLAYERS_FILE,
     "farewell_": "",   # a constant of its own, measured where it stands
 }
 PATH = FILE_IN_FOLDER   # any other path
 
 SITES = ("PrintError", "WriteError", "SayOnSignal", "SayWhenNarrow")
 # The consoles pass on what the game gives them.
-PASSED_ON = re.compile(r"console/(console-\w+|memory_console)\.cc$|session/session_console\.h$")
+PASSED_ON = re.compile(r"console/(console-\w+|memory_console)\.cc$")
 
 TOKEN = re.compile(r'''
     (?P<string>L?"(?:\\.|[^"\\])*")
@@ -106,7 +107,8 @@ class Source:
         raise ValueError("%s: unbalanced %r" % (self.path, opening))
 
     def find_functions(self):
-        """name -> [(parameter names, first and last token of the body)]."""
+        """name -> [(parameter names, first and last token of the body,
+        the parameters that hold text)]."""
         found = {}
         for i, (kind, value, _) in enumerate(self.toks):
             if kind != "name" or i + 1 >= len(self.toks) or self.toks[i + 1][1] != "(":
@@ -122,13 +124,15 @@ class Source:
                 j += 1
             if j >= len(self.toks) or self.toks[j][1] != "{":
                 continue
-            params = []
+            params, texts = [], set()
             for group in self.split(i + 2, end, ","):
                 names = [v for k, v, _ in group if k == "name"]
                 if names:
                     params.append(names[-1])
+                    if any("wstring" in n for n in names[:-1]):
+                        texts.add(names[-1])
             found.setdefault(value.split("::")[-1], []).append(
-                (params, j, self.closing(j)))
+                (params, j, self.closing(j), texts))
         return found
 
     def split(self, start, end, separator):
@@ -151,30 +155,35 @@ class Source:
         """(name, parameters) of the function whose body holds token |i|."""
         best = None
         for name, defs in self.functions.items():
-            for params, start, end in defs:
+            for params, start, end, texts in defs:
                 if start < i < end and (best is None or start > best[2]):
-                    best = (name, params, start)
+                    best = (name, params, start, texts)
         return best
+
+    def passes_on(self, i, toks):
+        """(name, parameters) of the function around token |i| when |toks|
+        use a text it was given: a message of its caller's."""
+        home = self.enclosing(i)
+        if home and {t[1] for t in toks if t[0] == "name"} & home[3]:
+            return home
+        return None
 
 
 class Game:
     """All the sources, and messages put together from them."""
 
     def __init__(self, root):
-        files = subprocess.run(["git", "-C", root, "ls-files", "*.cc", "*.h"],
-                               capture_output=True, text=True, check=True).stdout.split()
         self.sources = []
-        for name in files:
-            if not re.match(r"(console|world|explore|combat|session)/", name) or \
-                    name.endswith("_test.cc"):
-                continue
-            with open(os.path.join(root, name), encoding="utf-8") as f:
-                self.sources.append(Source(name, f.read()))
+        for folder in ("console", "world", "explore", "combat", "session"):
+            for name in sorted(os.listdir(os.path.join(root, folder))):
+                if name.endswith(".cc") and not name.endswith("_test.cc"):
+                    with open(os.path.join(root, folder, name), encoding="utf-8") as f:
+                        self.sources.append(Source(folder + "/" + name, f.read()))
         self.guessed = set()
 
     def function(self, name):
         for source in self.sources:
-            for params, start, end in source.functions.get(name, []):
+            for params, start, end, _ in source.functions.get(name, []):
                 yield source, params, start, end
 
     def constant(self, source, name):
@@ -361,10 +370,8 @@ class Game:
                 arg = toks[i + 2:end]
                 if not arg:
                     continue
-                names = {t[1] for t in arg if t[0] == "name"}
-                home = source.enclosing(i)
-                if home and names & set(home[1]):
-                    continue   # passes its caller's message on: measured there
+                if source.passes_on(i, arg):
+                    continue   # its caller's message: measured there
                 for text in self.value(source, arg, {}):
                     out.append((where, text))
         # What a function that passes a message on makes of each call of it.
@@ -383,10 +390,10 @@ class Game:
                     continue
                 if toks[i - 1][0] == "name" and toks[i - 1][1] != "return":
                     continue
-                home = source.enclosing(i)
                 end = source.closing(i + 1)
                 arg = toks[i + 2:end]
-                if home and {t[1] for t in arg if t[0] == "name"} & set(home[1]):
+                home = source.passes_on(i, arg)
+                if home:
                     wrappers.setdefault(home[0], []).append((source, home[1], arg))
         for source in self.sources:
             toks = source.toks
@@ -399,8 +406,7 @@ class Game:
                     continue
                 end = source.closing(i + 1)
                 args = self.split_args(toks[i + 2:end])
-                if any(a and {t[1] for t in a if t[0] == "name"} &
-                       set((source.enclosing(i) or ("", []))[1]) for a in args):
+                if source.passes_on(i, toks[i + 2:end]):
                     continue   # itself passing a message on
                 where = "%s:%d" % (source.path, source.line(offset))
                 for wsource, params, arg in wrappers[short]:
@@ -440,7 +446,8 @@ def main():
     for line in sorted(set(failures)):
         print(line)
     if game.guessed:
-        print("parts taken for a path: " + ", ".join(sorted(game.guessed)))
+        print("parts not known here, measured as a path: " +
+              ", ".join(sorted(game.guessed)))
     return 1 if failures else 0
 
 

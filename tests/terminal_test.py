@@ -438,25 +438,29 @@ def test_a_stop_draws_a_long_screen_from_a_whole_line(binary):
     assert quiet(child), "the prompt must wait"
     before = shown.getvalue()
     last = before.split("\r\n")[-2]   # the help's last line
+    # The resize draws the screen again as the stop after it does; each is
+    # read whole before the next, as a terminal would.
     fcntl.ioctl(game.terminal.master, termios.TIOCSWINSZ,
                 struct.pack("HHHH", 5000, 100, 0, 0))
-    stop_and_continue(game)
-    child.expect_exact(CLEAR)
-    child.expect_exact(PROMPT + "help 59\r\n")
-    drawn = child.before + child.after
-    child.expect_exact(last + "\r\n" + PROMPT)
-    drawn += child.before + child.after
-    while not quiet(child):   # the editor may draw its line again for the resize
-        child.expect(r"(?s).+")
     problems = []
-    size = len(drawn.replace("\r\n", "\n").encode("utf-8"))
-    if not 1 << 15 <= size <= 1 << 16:
-        problems.append("%d bytes drawn, not 32 to 64 KiB" % size)
-    # What the terminal showed since the view's clear ends with what is
-    # drawn, and it is drawn from the start of a line.
     since = before[before.rindex(CLEAR) + len(CLEAR):]
-    if not since.endswith(drawn) or since[-len(drawn) - 1] != "\n":
-        problems.append("drawn from a part of a line: %r" % drawn[:100])
+    for why in ("resize", "stop"):
+        if why == "stop":
+            stop_and_continue(game)
+        child.expect_exact(CLEAR)
+        child.expect_exact(PROMPT + "help 59\r\n")
+        drawn = child.before + child.after
+        child.expect_exact(last + "\r\n" + PROMPT)
+        drawn += child.before + child.after
+        size = len(drawn.replace("\r\n", "\n").encode("utf-8"))
+        if not 1 << 15 <= size <= 1 << 16:
+            problems.append("%s: %d bytes drawn, not 32 to 64 KiB" % (why, size))
+        # What the terminal showed since the view's clear ends with what is
+        # drawn, and it is drawn from the start of a line.
+        if not since.endswith(drawn) or since[-len(drawn) - 1] != "\n":
+            problems.append("%s: drawn from a part of a line: %r" % (why, drawn[:100]))
+    while not quiet(child):   # the editor may draw its line again
+        child.expect(r"(?s).+")
     child.sendeof()
     game.finish(0)
     return problems
@@ -604,8 +608,9 @@ def test_a_journal_not_kept_is_said_under_the_first_view(binary):
     child = game.child
     child.expect_exact(CLEAR + "\t +---")
     child.expect_exact("Сторвен готовится к бою.\r\n")
-    i = child.expect([r"pobeg: журнал игры не пишется \([^\r\n]*\), игра идёт без "
-                      r"него\r\nДля продолжения " + re.escape(PAUSE), re.escape(CLEAR)])
+    i = child.expect([r"pobeg: журнал игры не пишется, игра идёт без него:\r\n"
+                      r"       [^\r\n]*\r\nДля продолжения " + re.escape(PAUSE),
+                      re.escape(CLEAR)])
     assert i == 0, "not said under the view: %r" % child.before
     assert CLEAR not in child.before
     child.send("x")
@@ -626,8 +631,8 @@ signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write fails instead
 resource.setrlimit(resource.RLIMIT_FSIZE, (%d, %d))
 os.execv(%r, [%r])
 """
-STOPPED = (r"pobeg: журнал игры [^\r\n]*journal\.txt\" больше не пишется "
-           r"\([^\r\n]*\), игра идёт без него\r\n")
+STOPPED = (r"pobeg: журнал игры больше не пишется, игра идёт без него:\r\n"
+           r"       \"[^\r\n]*journal\.txt\": [^\r\n]*\r\n")
 
 
 def play_lines(child, text):
@@ -1002,6 +1007,7 @@ def test_a_narrow_window_is_told_once(binary):
         child.send("x")
         child.expect_exact(MENU_END)
         for rows, columns in ((40, 100), (12, 40)):
+            assert quiet(child), "the battle menu must wait"
             resize(terminal, rows, columns)
             child.expect_exact(CLEAR)
             while not quiet(child):
@@ -1025,6 +1031,7 @@ def test_a_window_resized_narrow_is_told_once(binary):
     child.expect_exact(PAUSE)
     child.send("x")
     child.expect_exact(MENU_END)
+    assert quiet(child), "the battle menu must wait"
     resize(game.terminal, 12, 40)
     child.expect_exact(CLEAR)
     child.expect_exact("б) Ударить ногой.\r\nв) Сменить оружие.\r\n" + NARROW + "\r\n")
@@ -1035,6 +1042,7 @@ def test_a_window_resized_narrow_is_told_once(binary):
     child.expect_exact(MENU_END)
     child.logfile_read = shown = io.StringIO()
     for rows, columns in ((LINES, COLUMNS), (12, 40)):
+        assert quiet(child), "the battle menu must wait"
         resize(game.terminal, rows, columns)
         child.expect_exact(CLEAR)
         while not quiet(child):
