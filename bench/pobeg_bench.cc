@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/codec.h"
+#include "console/console.h"
 #include "console/device.h"
 #include "console/memory_console.h"
 #include "explore/commands.h"
@@ -94,7 +95,7 @@ void BM_DispatchMove(benchmark::State& state) {
       last = console.TakeOutput();
       written += last.size();
     }
-  } catch (const GameOver&) {
+  } catch (const ProgramEnd&) {
     Fail(state, "the game ended while walking");
   }
   Room* expected = goNorth ? HeroCell : DraughtyCorridorEast;
@@ -186,7 +187,7 @@ void BM_WinningGame(benchmark::State& state) {
     quit = false;
     try {
       RunCommandLoop();
-    } catch (const GameOver&) {
+    } catch (const ProgramEnd&) {
       quit = console.unread() == 0;
     }
     transcript = console.TakeOutput();

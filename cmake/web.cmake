@@ -56,7 +56,36 @@ pobeg_site_file(${modules}/@xterm/xterm/css/xterm.css xterm.css)
 pobeg_site_file(${modules}/@xterm/xterm/LICENSE xterm-LICENSE.txt)
 pobeg_site_file(${modules}/@xterm/addon-fit/lib/addon-fit.js addon-fit.js)
 pobeg_site_file(${modules}/@xterm/addon-fit/LICENSE addon-fit-LICENSE.txt)
-add_custom_target(site ALL DEPENDS ${site_files})
+pobeg_site_file(${POBEG_WEB}/manifest.webmanifest manifest.webmanifest)
+
+# The site's icons, drawn by a script of ours.
+find_program(POBEG_NODE node REQUIRED)
+set(icons ${POBEG_SITE}/icon-192.png ${POBEG_SITE}/icon-512.png)
+add_custom_command(
+  OUTPUT ${icons}
+  COMMAND ${POBEG_NODE} ${POBEG_WEB}/icons.js ${POBEG_SITE}
+  DEPENDS ${POBEG_WEB}/icons.js)
+
+# The service worker with the site's version, and the precompressed copies
+# of every file for hosts that serve them (web/site.js).
+set(site_names)
+foreach(file ${site_files} ${icons})
+  file(RELATIVE_PATH name ${POBEG_SITE} ${file})
+  list(APPEND site_names ${name})
+endforeach()
+list(APPEND site_names pobeg.js pobeg.wasm)
+set(finished ${POBEG_SITE}/sw.js)
+foreach(name ${site_names} sw.js)
+  if(NOT name MATCHES "[.]png$")
+    list(APPEND finished ${POBEG_SITE}/${name}.gz ${POBEG_SITE}/${name}.br)
+  endif()
+endforeach()
+add_custom_command(
+  OUTPUT ${finished}
+  COMMAND ${POBEG_NODE} ${POBEG_WEB}/site.js ${POBEG_SITE} ${PROJECT_VERSION} ${site_names}
+  DEPENDS ${POBEG_WEB}/site.js ${POBEG_WEB}/sw.js ${site_files} ${icons} pobeg
+  COMMENT "Writing the service worker and the precompressed site")
+add_custom_target(site ALL DEPENDS ${site_files} ${icons} ${finished})
 
 # Checking a journal before it is continued stops the game's replay by an
 # exception, which the browser build leaves out unless asked for.

@@ -74,8 +74,10 @@ class CharsetTest : public testing::Test {
       std::string command = std::string("localedef -i ") + l.source + " -f " +
                             l.charmap + " " + made_ + "/" + l.name +
                             " >/dev/null 2>&1";
-      // localedef warns about some charmaps yet writes the locale.
-      [[maybe_unused]] int status = std::system(command.c_str());
+      // localedef warns about some charmaps yet writes the locale: its
+      // status says nothing, the folder it makes does.
+      if (std::system(command.c_str()) != 0) {
+      }
       if (!std::filesystem::is_directory(made_ + "/" + l.name)) return "";
     }
     return made_;

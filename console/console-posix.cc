@@ -229,9 +229,10 @@ class PosixConsole final : public ConsoleDevice {
       screen_.Remember(out_);
       cursorAtLineStart = out_.back() == '\n';
     }
-    // Nobody reads any more: playing on would only spin on the input.
+    // Nobody reads any more: the game ends at its next wait for the player
+    // (FlushBeforeWait), since playing on would only spin on the input.
     // Other write errors are ignored and the game goes on.
-    if (!WriteAll(STDOUT_FILENO, out_)) std::_Exit(0);
+    if (!outGone_ && !WriteAll(STDOUT_FILENO, out_)) outGone_ = true;
     out_.clear();
   }
 
@@ -277,7 +278,7 @@ class PosixConsole final : public ConsoleDevice {
       // About to wait for input: whoever drives the game must see all of
       // its answer first.
       if (inputTerminal_) BeforeWait();
-      FlushAll();
+      FlushBeforeWait();
       std::memmove(in_, in_ + inPos_, inLen_ - inPos_);
       inLen_ -= inPos_;
       inPos_ = 0;
@@ -310,7 +311,7 @@ class PosixConsole final : public ConsoleDevice {
     cut = cut == std::string_view::npos ? 0 : cut + 1;
     std::string prompt(written.substr(cut));
     out_.resize(cut);
-    FlushAll();
+    FlushBeforeWait();
     std::string bytes;
     // The editor puts the terminal in a mode of its own; a signal that ends
     // the game meanwhile must put it back.
@@ -358,10 +359,9 @@ class PosixConsole final : public ConsoleDevice {
     return DecodeAll(charset_, bytes);
   }
 
-  void Exit(int status) override {
+  void Close(const ProgramEnd&) override {
     ShowWiped();
     FlushAll();
-    std::exit(status);
   }
 
   bool InputIsTerminal() const override { return inputTerminal_; }
@@ -460,6 +460,11 @@ class PosixConsole final : public ConsoleDevice {
     out_ += prompt;
   }
 
+  void FlushBeforeWait() {
+    FlushAll();
+    if (outGone_) EndProgram({0, true});
+  }
+
   // Once the game has waited for the player with them on the screen, the
   // messages have been seen.
   void BeforeWait() {
@@ -472,7 +477,7 @@ class PosixConsole final : public ConsoleDevice {
   // signals.
   std::optional<int> TakeKeyPress() {
     BeforeWait();
-    FlushAll();
+    FlushBeforeWait();
     if (!SaveTerminal()) return std::nullopt;
     struct termios keyTerminal = savedTerminal;
     keyTerminal.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -558,6 +563,7 @@ class PosixConsole final : public ConsoleDevice {
   // a line is done), so a script gets few large writes.
   static constexpr size_t kFlushAt = 1 << 16;
   std::string out_;
+  bool outGone_ = false;  // standard output has no reader any more
   char in_[1 << 16];
   size_t inPos_ = 0;
   size_t inLen_ = 0;

@@ -169,10 +169,7 @@ class Win32Console final : public ConsoleDevice {
     return FromCodePage(bytes, CP_ACP);
   }
 
-  void Exit(int status) override {
-    FlushAll();
-    std::exit(status);
-  }
+  void Close(const ProgramEnd&) override { FlushAll(); }
 
   bool InputIsTerminal() const override { return inputConsole_; }
 

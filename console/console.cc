@@ -1,7 +1,5 @@
 #include "console/console.h"
 
-#include <cstdlib>
-
 #include "console/device.h"
 
 namespace {
@@ -117,6 +115,8 @@ void ClearScreen() { device->Clear(); }
 
 bool InputIsTerminal() { return device->InputIsTerminal(); }
 
+std::wstring_view HowGamesEnd() { return device->HowGamesEnd(); }
+
 void Pause() {
   bool ownPrompt = !device->WritesPausePrompt();
   if (ownPrompt) device->Write(kPausePrompt);
@@ -129,6 +129,7 @@ void Pause() {
 }
 
 std::wstring ReadCommandLine() {
+  device->Expect(Reading::kCommandLine);
   std::wstring line;
   if (NothingHeld()) {
     bool ended = false;
@@ -145,7 +146,10 @@ std::wstring ReadCommandLine() {
   return line;
 }
 
-wchar_t ReadMenuKey() { return static_cast<wchar_t>(NeedChar()); }
+wchar_t ReadMenuKey() {
+  device->Expect(Reading::kMenuKey);
+  return static_cast<wchar_t>(NeedChar());
+}
 
 int ReadKey() {
   if (!NothingHeld()) return Take();
@@ -156,6 +160,7 @@ int ReadKey() {
 void SkipOneChar() { NeedChar(); }
 
 std::optional<int32_t> ReadNumber() {
+  device->Expect(Reading::kNumber);
   int c = NeedChar();
   while (IsSpace(c)) c = NeedChar();
   bool negative = false;
@@ -186,17 +191,16 @@ void SkipLine() {
   }
 }
 
-void EndGame() { EndProgram(0); }
-
-void EndProgram(int status) {
-  device->FlushAll();
-  device->Exit(status);
-  std::abort();  // Exit never comes back
-}
+void EndProgram(ProgramEnd end) { throw end; }
 
 void Refuse(std::wstring_view line) {
   PrintError(L"pobeg: " + std::wstring(line));
-  EndProgram(2);
+  EndProgram({2, false});
+}
+
+int CloseConsole(const ProgramEnd& end) {
+  device->Close(end);
+  return end.status;
 }
 
 void PrintError(std::wstring_view line) { device->WriteError(line); }

@@ -38,6 +38,9 @@ void ClearScreen();
 void Pause();
 // True when the player types at a terminal rather than through a pipe.
 bool InputIsTerminal();
+// What ends a game where the player plays, besides the quit word and a
+// defeat, in lines for the help; empty where the help's own words hold.
+std::wstring_view HowGamesEnd();
 
 // Every read below first puts all pending output on the screen. When the
 // input has ended with nothing read, the game writes a line feed and ends.
@@ -54,14 +57,26 @@ std::optional<int32_t> ReadNumber();
 // Discards everything up to and including the next line feed.
 void SkipLine();
 
-// The one way a game ends: flushes what is written and leaves with status 0.
-[[noreturn]] void EndGame();
+// How the program ends. Thrown by EndProgram through the game to main (or
+// to whatever plays a game in its place: the replay's check, the tests),
+// which closes the console with it.
+struct ProgramEnd {
+  int status = 0;
+  // A game was played: a session that keeps its journal says so.
+  bool farewell = false;
+};
 
-// Leaving before any game, e.g. on a bad argument.
-[[noreturn]] void EndProgram(int status);
+// The one way out of the program, from anywhere: throws |end|.
+[[noreturn]] void EndProgram(ProgramEnd end);
+// The end of a game: a quit word, a lost battle, the end of input.
+[[noreturn]] inline void EndGame() { EndProgram({0, true}); }
 // Says "pobeg: |line|" on the error stream and leaves with status 2: the
 // program will not go on as it was asked to.
 [[noreturn]] void Refuse(std::wstring_view line);
+// Puts out all that is still to go as the program ends, the session's files
+// before the live console, and returns the status to leave with. Called
+// once, where ProgramEnd is caught.
+int CloseConsole(const ProgramEnd& end);
 void PrintError(std::wstring_view line);
 // A message too long for one line: what happened, and under it, where the
 // first line's text begins, the file and why; each fits 80 columns.

@@ -19,7 +19,8 @@ class ConsoleTest : public testing::Test {
   bool Ends(Read read) {
     try {
       read();
-    } catch (const GameOver&) {
+    } catch (const ProgramEnd& end) {
+      CloseConsole(end);
       return true;
     }
     return false;
@@ -152,7 +153,7 @@ TEST_F(ConsoleTest, ResetForgetsAnEarlierGame) {
   ClearScreen();
   Pause();
   PrintError(L"bad");
-  EXPECT_TRUE(Ends([] { EndProgram(2); }));
+  EXPECT_TRUE(Ends([] { EndProgram({2, false}); }));
   ASSERT_TRUE(console_.ended());
   ASSERT_EQ(console_.status(), 2);
 

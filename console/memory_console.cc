@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "console/codec.h"
+#include "console/console.h"
 
 void MemoryConsole::Reset(std::string input) {
   input_ = std::move(input);
@@ -40,10 +41,9 @@ std::wstring MemoryConsole::Decode(std::string_view bytes) {
   return DecodeAll(Charset::kUtf8, bytes);
 }
 
-void MemoryConsole::Exit(int status) {
+void MemoryConsole::Close(const ProgramEnd& end) {
   ended_ = true;
-  status_ = status;
-  throw GameOver{status};
+  status_ = end.status;
 }
 
 std::wstring MemoryConsole::TakeOutput() { return std::exchange(output_, {}); }

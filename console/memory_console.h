@@ -9,11 +9,6 @@
 
 #include "console/device.h"
 
-// Thrown where a real console would end the process.
-struct GameOver {
-  int status;
-};
-
 class MemoryConsole final : public ConsoleDevice {
  public:
   // Starts over with |input| (UTF-8, decoded like a real console's input).
@@ -27,13 +22,14 @@ class MemoryConsole final : public ConsoleDevice {
   int ReadChar() override;
   void WriteError(std::wstring_view line) override;
   std::wstring Decode(std::string_view bytes) override;
-  [[noreturn]] void Exit(int status) override;
+  void Close(const ProgramEnd& end) override;
   void SayOnSignal(std::wstring_view line) override { signalLine_ = line; }
 
   // Takes what was written since the last call.
   std::wstring TakeOutput();
   int pauses() const { return pauses_; }
   int clears() const { return clears_; }
+  // Whether the program was closed, and its status then.
   bool ended() const { return ended_; }
   int status() const { return status_; }
   const std::wstring& errors() const { return errors_; }

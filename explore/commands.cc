@@ -20,11 +20,17 @@ const wchar_t kHelp[] =
     L"  help, помощь, справка  - эта справка\n"
     L"  выход, выйди           - конец игры\n"
     L"В бою нажми клавишу и Enter: а - ударить оружием в руках, б - ударить "
-    L"ногой,\nв - сменить оружие (затем номер слота от 0 до 5 и Enter).\n"
+    L"ногой,\nв - сменить оружие (затем номер слота от 0 до 5 и Enter).\n";
+
+// What ends a game at a terminal; a console that plays elsewhere says its own.
+const wchar_t kHowGamesEnd[] =
     L"Слово выхода бой не прерывает: Ctrl-D (или Ctrl-C) кончает игру, а в\n"
     L"терминале игра остаётся в журнале.";
 
-void HelpCommand(std::wstring) { PrintLine(kHelp); }
+void HelpCommand(std::wstring) {
+  std::wstring_view ends = HowGamesEnd();
+  PrintLine(kHelp, ends.empty() ? kHowGamesEnd : ends);
+}
 
 }  // namespace
 

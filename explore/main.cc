@@ -24,15 +24,19 @@ void ForgetGame() {
 
 int main(int argc, char** argv) {
   OpenConsole();  // before anything else, so Russian comes out right
-  SessionOptions options = HandleArguments(argc, argv);
-  OpenSession(options, PlayGame, ForgetGame);
-  UsePlainRoomView(options.plain);
-  // The plan and the texts take 80 columns; the plain view leaves the plan
-  // out, and has nothing more to offer a narrow window.
-  if (!options.plain) {
-    SayWhenNarrow(
-        L"pobeg: окно уже 80 колонок; pobeg --plain показывает игру без плана "
-        L"блока");
+  try {
+    SessionOptions options = HandleArguments(argc, argv);
+    OpenSession(options, PlayGame, ForgetGame);
+    UsePlainRoomView(options.plain);
+    // The plan and the texts take 80 columns; the plain view leaves the
+    // plan out, and has nothing more to offer a narrow window.
+    if (!options.plain) {
+      SayWhenNarrow(
+          L"pobeg: окно уже 80 колонок; pobeg --plain показывает игру без "
+          L"плана блока");
+    }
+    PlayGame();
+  } catch (const ProgramEnd& end) {
+    return CloseConsole(end);
   }
-  PlayGame();
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "console/console.h"
 #include "console/memory_console.h"
 #include "explore/commands.h"
 #include "tests/fresh_game.h"
@@ -24,13 +25,14 @@ inline bool InRepertoire(wchar_t c) {
 }
 
 // Plays a fresh game on |input| until it ends. Returns what went wrong, or
-// an empty text. The game has no other way out than GameOver: end of input
+// an empty text. The game has no other way out than ProgramEnd: end of input
 // ends it too, so a game that returns or hangs here is broken.
 inline std::string PlayWholeGame(MemoryConsole& console, std::string input) {
   StartFreshGame(console, std::move(input));
   try {
     RunCommandLoop();
-  } catch (const GameOver&) {
+  } catch (const ProgramEnd& end) {
+    CloseConsole(end);
   }
   std::wstring output = console.TakeOutput();
   // Later games must not see this one's records, even in a leak report.

@@ -13,8 +13,9 @@ namespace {
 void Look(KeptGame* kept) {
   kept->room = Hero->room->title;
   kept->health = Hero->health;
-  const Fighter* enemy = Hero->room->occupant;
-  kept->inBattle = enemy != nullptr && enemy->health > 0;
+  // The game stands only where it reads: never between an enemy's death
+  // and its removal.
+  kept->inBattle = Hero->room->occupant != nullptr;
 }
 
 }  // namespace
@@ -96,7 +97,7 @@ KeptGameAnswer OfferKeptGame(const KeptGame& kept, bool plain,
     }
     if (key < 0 || key == 0x04) {  // Ctrl-D
       PrintError(farewell);
-      EndProgram(0);
+      EndProgram({0, false});
     }
     if (!told) PrintLine(kKeptGameKeys);
     told = true;

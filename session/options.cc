@@ -38,13 +38,15 @@ const wchar_t kUsage[] =
     L"\n"
     L"В терминале игра пишет всё введённое в журнал\n"
     L"($XDG_STATE_HOME/pobeg/journal.txt, обычно ~/.local/state/pobeg/),\n"
-    L"так что ни одна игра не пропадает. Новая игра откладывает прежний\n"
-    L"журнал в previous-journal.txt.\n"
+    L"так что ни одна игра не пропадает. Если в журнале есть игра, pobeg\n"
+    L"сначала говорит, где она остановилась, и ждёт клавишу: Enter\n"
+    L"продолжает её, н (или n) начинает новую, а прежний журнал откладывает\n"
+    L"в previous-journal.txt.\n"
     L"  --continue [ФАЙЛ]  продолжить игру журнала (или журнала ФАЙЛ) с того\n"
     L"                     места, где она прервалась; после слова выхода -\n"
     L"                     до этой строки, после поражения - до хода в\n"
     L"                     комнату того боя;\n"
-    L"  --new              сразу новая игра;\n"
+    L"  --new              сразу новая игра, без вопроса о записанной;\n"
     L"  --transcript ФАЙЛ  дописывать в ФАЙЛ всё, что видно на экране и что\n"
     L"                     введено;\n"
     L"  --plain            для программ чтения с экрана и узких терминалов:\n"
@@ -69,11 +71,11 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
     std::string_view argument = argv[i];
     if (IsHelp(argument)) {
       PrintLine(kUsage);
-      EndProgram(0);
+      EndProgram({0, false});
     }
     if (argument == "--version") {
       PrintLine(L"pobeg ", DecodeText(POBEG_VERSION));
-      EndProgram(0);
+      EndProgram({0, false});
     }
   }
   SessionOptions options;

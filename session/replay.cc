@@ -1,6 +1,7 @@
 #include "session/replay.h"
 
 #include "console/codec.h"
+#include "console/console.h"
 #include "console/device.h"
 
 namespace {
@@ -10,7 +11,6 @@ namespace {
 class ReplayDevice final : public ConsoleDevice {
  public:
   struct RanOut {};
-  struct Ended {};
 
   ReplayDevice(std::string_view journal,
                const std::function<void()>& atCommandLine)
@@ -46,7 +46,7 @@ class ReplayDevice final : public ConsoleDevice {
   std::wstring Decode(std::string_view bytes) override {
     return DecodeAll(Charset::kUtf8, bytes);
   }
-  [[noreturn]] void Exit(int) override { throw Ended{}; }
+  void Close(const ProgramEnd&) override {}
 
   size_t read() const { return at_; }
   size_t lastCommandLine() const { return lastCommandLine_; }
@@ -76,7 +76,7 @@ ReplayCheck CheckReplay(std::string_view journal,
   try {
     game();
   } catch (const ReplayDevice::RanOut&) {
-  } catch (const ReplayDevice::Ended&) {
+  } catch (const ProgramEnd&) {
     check.ended = device.read() == journal.size();
     check.endsEarly = !check.ended;
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -73,6 +72,7 @@ void SessionConsole::Clear() {
   } else if (plain_) {
     Write(L"\n");
     FlushToScreen();
+    live_->MarkScreen();
   } else {
     live_->Clear();
     Tee(L"\f");
@@ -139,16 +139,20 @@ bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended,
   return true;
 }
 
-void SessionConsole::Exit(int status) {
+void SessionConsole::Close(const ProgramEnd& end) {
   if (hidden_) GoLive();
-  if (journal_ != nullptr) {
+  bool kept = journal_ != nullptr;
+  if (kept) {
     std::fclose(journal_);
     journal_ = nullptr;
-    if (!farewell_.empty()) live_->WriteError(farewell_);
   }
-  FlushAll();
-  live_->Exit(status);
-  std::abort();  // Exit never comes back
+  FlushTranscript();
+  if (transcript_ != nullptr) {
+    std::fclose(transcript_);
+    transcript_ = nullptr;
+  }
+  if (kept && end.farewell && !farewell_.empty()) live_->WriteError(farewell_);
+  live_->Close(end);
 }
 
 // The journal's line the game starts on, with no line feed nor the carriage

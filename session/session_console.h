@@ -47,11 +47,17 @@ class SessionConsole final : public ConsoleDevice {
   std::wstring Decode(std::string_view bytes) override {
     return live_->Decode(bytes);
   }
-  [[noreturn]] void Exit(int status) override;
+  // The journal and the transcript are closed first, whatever becomes of
+  // the live console; the farewell is said when the journal was kept.
+  void Close(const ProgramEnd& end) override;
   bool InputIsTerminal() const override { return live_->InputIsTerminal(); }
   void SayOnSignal(std::wstring_view line) override { live_->SayOnSignal(line); }
   void SayWhenNarrow(std::wstring_view line) override {
     live_->SayWhenNarrow(line);
+  }
+  void Expect(Reading what) override { live_->Expect(what); }
+  std::wstring_view HowGamesEnd() const override {
+    return live_->HowGamesEnd();
   }
 
  private:

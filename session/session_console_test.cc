@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/codec.h"
+#include "console/console.h"
 #include "explore/commands.h"
 #include "tests/game_fixture.h"
 
@@ -45,6 +46,7 @@ class Terminal final : public ConsoleDevice {
   int ReadChar() override {
     waits.push_back({false, at_, screen.size()});
     if (at_ >= input_.size()) return -1;
+    if (at_ == 0 || input_[at_ - 1] == '\n') lineReads.push_back(expected_);
     if (at_ < echoed_ && (at_ == 0 || input_[at_ - 1] == '\n')) {
       size_t end = input_.find('\n', at_);
       end = end == std::string::npos ? input_.size() : end + 1;
@@ -60,12 +62,21 @@ class Terminal final : public ConsoleDevice {
   std::wstring Decode(std::string_view bytes) override {
     return DecodeAll(Charset::kUtf8, bytes);
   }
-  [[noreturn]] void Exit(int status) override { throw GameOver{status}; }
+  void Close(const ProgramEnd&) override {}
+  void Expect(Reading what) override { expected_ = what; }
+  void MarkScreen() override { screen.append(kMark); }
+  std::wstring_view HowGamesEnd() const override { return howGamesEnd; }
 
+  // Where a plain screen marked a new screen.
+  static constexpr wchar_t kMark[] = L"§";
   std::wstring screen;
   std::vector<Wait> waits;
+  // What the game said it would read, as each line of input was begun.
+  std::vector<Reading> lineReads;
+  std::wstring howGamesEnd;
 
  private:
+  Reading expected_ = Reading::kCommandLine;
   std::string input_;
   size_t echoed_;
   size_t at_ = 0;
@@ -78,7 +89,8 @@ void PlayOn(ConsoleDevice* device) {
   UseConsoleDevice(device);
   try {
     RunCommandLoop();
-  } catch (const GameOver&) {
+  } catch (const ProgramEnd& end) {
+    CloseConsole(end);
   }
   UseConsoleDevice(previous);
 }
@@ -167,7 +179,10 @@ class Watched final : public ConsoleDevice {
   std::wstring Decode(std::string_view bytes) override {
     return console_.Decode(bytes);
   }
-  [[noreturn]] void Exit(int status) override { console_.Exit(status); }
+  void Close(const ProgramEnd& end) override {
+    if (onClose) onClose();
+    console_.Close(end);
+  }
   void SayOnSignal(std::wstring_view line) override {
     console_.SayOnSignal(line);
   }
@@ -180,6 +195,7 @@ class Watched final : public ConsoleDevice {
   // Times the game asked for what it wrote to be on the screen now.
   int flushes = 0;
   std::function<void(const std::wstring& shown)> onWait;
+  std::function<void()> onClose;
 
  private:
   void Waits() {
@@ -358,6 +374,72 @@ TEST_F(SessionTest, NoJournalIsANewGame) {
   EXPECT_EQ(player.flushes, alone.flushes);
 }
 
+// A plain screen clears nothing: where the game clears, a blank line, and
+// the device hears that a new screen starts after it, at every clear.
+TEST_F(SessionTest, APlainScreenMarksWhereEveryScreenStarts) {
+  const std::string typed = kWinOpening + "иди вперёд\nв\n1\nа\nhelp\n";
+  std::wstring screens[2];
+  for (bool plain : {false, true}) {
+    Terminal terminal(typed, 0);
+    StartFreshWorld();
+    SessionConsole session(&terminal);
+    if (plain) session.UsePlainScreen();
+    PlayOn(&session);
+    screens[plain] = terminal.screen;
+  }
+  EXPECT_EQ(screens[0].find(Terminal::kMark), std::wstring::npos);
+  std::wstring cleared = screens[1];
+  for (size_t at = 0; (at = cleared.find(std::wstring(L"\n") + Terminal::kMark,
+                                         at)) != std::wstring::npos;) {
+    cleared.replace(at, 2, kCls);
+  }
+  EXPECT_EQ(cleared.find(Terminal::kMark), std::wstring::npos);
+  // The plain view shows no plan; screen by screen, the rest is the same.
+  auto screensOf = [](const std::wstring& all) {
+    return std::count(all.begin(), all.end(), kCls[0]);
+  };
+  EXPECT_GT(screensOf(screens[0]), 8);
+  EXPECT_EQ(screensOf(cleared), screensOf(screens[0]));
+}
+
+// The device hears, before each line it is asked for, what the game reads:
+// the battle menu's key, a weapon's slot or a command line.
+TEST_F(SessionTest, TheDeviceHearsWhatEachLineAnswers) {
+  const std::string typed = "а\nв\n1\nв\n0\nа\nа\nа\nhelp\nиди вперёд\n";
+  Terminal terminal(typed, 0);
+  StartFreshWorld();
+  SessionConsole session(&terminal);
+  PlayOn(&session);
+  using R = Reading;
+  const std::vector<Reading> expected = {
+      R::kMenuKey, R::kMenuKey, R::kNumber,      R::kMenuKey,
+      R::kNumber,  R::kMenuKey, R::kMenuKey,     R::kMenuKey,
+      R::kCommandLine, R::kCommandLine};
+  EXPECT_EQ(terminal.lineReads, expected);
+}
+
+// The help says what ends a game where it is played, when the console
+// knows: words of its own in place of the terminal's keys.
+TEST_F(SessionTest, TheHelpSaysWhatEndsAGameAsTheConsoleHasIt) {
+  const std::string typed = kWinOpening + "help\n";
+  for (const wchar_t* words : {L"", L"Страницу можно закрыть:\nигра ждёт."}) {
+    Terminal terminal(typed, 0);
+    terminal.howGamesEnd = words;
+    StartFreshWorld();
+    SessionConsole session(&terminal);
+    PlayOn(&session);
+    const std::wstring& shown = terminal.screen;
+    size_t help = shown.rfind(L"  выход, выйди");
+    ASSERT_NE(help, std::wstring::npos);
+    bool own = words[0] != L'\0';
+    EXPECT_EQ(shown.find(L"Ctrl-D", help) == std::wstring::npos, own);
+    if (own) {
+      EXPECT_NE(shown.find(std::wstring(L"Enter).\n") + words + L"\n", help),
+                std::wstring::npos);
+    }
+  }
+}
+
 // The game's files on a disk that is full: the line being read reaches the
 // game whole, play goes on as if nothing had happened, and the player is
 // told once; nothing claims the game is kept once the journal is not.
@@ -422,6 +504,55 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
     EXPECT_EQ(LinesIn(errors), said);
   }
   std::remove(kept.c_str());
+}
+
+// As the program ends, the journal and the transcript are whole and closed
+// before the live console is, whatever becomes of it then; the farewell is
+// said for a game that was played with its journal kept, and only then.
+TEST_F(SessionTest, TheFilesAreClosedBeforeTheLiveConsole) {
+  const std::string journalPath = testing::TempDir() + "pobeg-close-j.txt";
+  const std::string transcriptPath = testing::TempDir() + "pobeg-close-t.txt";
+  const std::wstring farewell = L"игра записана";
+  std::string lastShown;
+  Encode(Charset::kUtf8, kPrompt + L"\n", lastShown);
+  for (bool played : {true, false}) {
+    SCOPED_TRACE(played ? "a game played" : "a game refused");
+    StartFreshWorld();
+    Watched player(console_);
+    SessionConsole session(&player);
+    std::FILE* journal = std::fopen(journalPath.c_str(), "w");
+    std::FILE* transcript = std::fopen(transcriptPath.c_str(), "w");
+    ASSERT_NE(journal, nullptr);
+    ASSERT_NE(transcript, nullptr);
+    const int files[] = {fileno(journal), fileno(transcript)};
+    session.KeepJournal(journal, L"журнал", L"\"ж\"", farewell);
+    session.KeepTranscript(transcript, L"запись", L"\"з\"");
+    console_.Reset(played ? kWinOpening : "");
+    bool closed = false;
+    player.onClose = [&] {
+      closed = true;
+      for (int fd : files) EXPECT_EQ(fcntl(fd, F_GETFD), -1) << fd;
+      EXPECT_EQ(Contents(journalPath), played ? kWinOpening : "");
+      // The last the game wrote: the line feed at the end of input.
+      EXPECT_EQ(Contents(transcriptPath).ends_with(lastShown), played);
+      EXPECT_EQ(console_.errors().ends_with(farewell + L"\n"), played);
+    };
+    UseConsoleDevice(&session);
+    try {
+      if (played) {
+        RunCommandLoop();
+      } else {
+        Refuse(L"нет");
+      }
+    } catch (const ProgramEnd& end) {
+      CloseConsole(end);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(console_.status(), played ? 0 : 2);
+    EXPECT_EQ(console_.errors().find(farewell) != std::wstring::npos, played);
+  }
+  std::remove(journalPath.c_str());
+  std::remove(transcriptPath.c_str());
 }
 
 // A kill or a full disk between two writes of one line would leave it cut

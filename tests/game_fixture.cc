@@ -1,5 +1,6 @@
 #include "tests/game_fixture.h"
 
+#include "console/console.h"
 #include "console/device.h"
 #include "explore/commands.h"
 #include "world/entities.h"
@@ -15,7 +16,8 @@ bool GameTest::Run(const std::string& input,
   UseConsoleDevice(&console_);
   try {
     action();
-  } catch (const GameOver&) {
+  } catch (const ProgramEnd& end) {
+    CloseConsole(end);
     return true;
   }
   return false;

@@ -285,7 +285,7 @@ def test_journal_at_a_terminal(binary, work):
     assert sorted(os.listdir(folder)) == ["journal.txt", "lock"]
 
     # A new game puts the old one aside, one level deep ...
-    game = start_at_terminal(binary, state)
+    game = start_at_terminal(binary, state, ["--new"])
     child = game.child
     wait_for_start(child)
     type_lines(child, lines(PUNCH))
@@ -529,14 +529,7 @@ def test_transcript_through_a_pipe(binary, work):
     out, err, status = through_pipe(binary, ["--transcript", path],
                                     WALK.encode(), state)
     assert (out, status) == model.play(WALK.encode())
-    con, _ = model_run(WALK)
-    # The pipe output with every input line where the game read it.
-    expected, done = "", 0
-    shown = "".join(con.out)
-    for before, line, _ in con.transcript:
-        expected += before[done:] + line
-        done = len(before)
-    expected += shown[done:]
+    expected = model.transcript(WALK.encode())
     with open(path, encoding="utf-8") as f:
         assert f.read() == expected
     # Appended to, never overwritten.

@@ -6,7 +6,8 @@ that says a line on the error stream (PrintError, Refuse, WriteError,
 SayOnSignal, SayWhenNarrow) and every constant that begins with "pobeg: ".
 Each is put together as the game does, its texts as they stand and the
 parts it only knows when it runs in their longest likely form: a player's
-home of /home/username, the C library's reason for a full disk. A function
+home of /home/username, the reasons the game's functions hand back, and the C library's for a full
+disk. A function
 that only passes a message on (Refuse) is measured at each of its calls.
 
 Usage: python3 messages_test.py SOURCE_DIR
@@ -30,8 +31,6 @@ STAND_INS = {
     "options.journal": PLAYERS_FILE,
     "options.transcript": PLAYERS_FILE,
     "argument": ARGUMENT,
-    "err": C_REASON,
-    "reason": C_REASON,
     # What a failed file is called, as the session names them.
     "journalWhat_": "журнал игры",
     "journalWhere_": '"%s"' % FILE_IN_FOLDER,
@@ -180,6 +179,7 @@ class Game:
                     with open(os.path.join(root, folder, name), encoding="utf-8") as f:
                         self.sources.append(Source(folder + "/" + name, f.read()))
         self.guessed = set()
+        self.reasons = [C_REASON]
 
     def function(self, name):
         for source in self.sources:
@@ -285,6 +285,8 @@ class Game:
     def named(self, source, name, bound):
         if name in bound:
             return bound[name]
+        if name in ("err", "reason"):
+            return self.reasons
         if name in STAND_INS:
             return [STAND_INS[name]]
         value = self.constant(source, name)
@@ -303,8 +305,10 @@ class Game:
         if short == "Quoted":
             text = " ".join(t[1] for t in args[0])
             return ['"%s"' % STAND_INS.get(text, PATH)]
-        if short in ("DecodeText", "Decode"):
-            text = " ".join(t[1] for t in args[0])
+        if short in ("DecodeText", "Decode", "DecodeAll"):
+            text = " ".join(t[1] for t in args[-1])
+            if text in ("err", "reason"):
+                return self.reasons
             return [STAND_INS.get(text, C_REASON)]
         if short == "strerror":
             return [C_REASON]
@@ -342,6 +346,31 @@ class Game:
             i += 1
         return texts
 
+    def reasons_at(self, source, i):
+        """What an |err| can hold at token |i|: the reasons that the functions
+        called there with &err hand back, as the functions write them, or
+        the C library's."""
+        home = source.enclosing(i)
+        reasons = []
+        if home:
+            start = home[2]
+            end = next(e for p, st, e, t in source.functions[home[0]] if st == start)
+            toks = source.toks
+            for j in range(start, end - 2):
+                if [t[1] for t in toks[j:j + 2]] == ["&", "err"]:
+                    k, depth = j, 0
+                    while k > start and not (toks[k][1] == "(" and depth == 0):
+                        depth += toks[k][1] == ")"
+                        depth -= toks[k][1] == "(" and depth > 0
+                        k -= 1
+                    callee = toks[k - 1][1].split("::")[-1]
+                    for other, params, s0, e0 in self.function(callee):
+                        for m in range(s0, e0 - 3):
+                            if [t[1] for t in other.toks[m:m + 3]] == ["*", "err", "="] \
+                                    and other.toks[m + 3][0] == "string":
+                                reasons.append(unquote(other.toks[m + 3][1]))
+        return reasons or [C_REASON]
+
     def messages(self):
         """(where, text) of every message the game can say."""
         out = []
@@ -372,6 +401,7 @@ class Game:
                     continue
                 if source.passes_on(i, arg):
                     continue   # its caller's message: measured there
+                self.reasons = self.reasons_at(source, i)
                 for text in self.value(source, arg, {}):
                     out.append((where, text))
         # What a function that passes a message on makes of each call of it.
@@ -409,6 +439,7 @@ class Game:
                 if source.passes_on(i, toks[i + 2:end]):
                     continue   # itself passing a message on
                 where = "%s:%d" % (source.path, source.line(offset))
+                self.reasons = self.reasons_at(source, i)
                 for wsource, params, arg in wrappers[short]:
                     bound = {p: self.value(source, a, {}) for p, a in zip(params, args)}
                     for text in self.value(wsource, arg, bound):

@@ -384,7 +384,7 @@ def run_case(setup, args, expect):
 
 def fs_case(setup, new_game, resumed):
     def run(_):
-        problems = ["new game: " + p for p in run_case(setup, (), new_game)]
+        problems = ["new game: " + p for p in run_case(setup, ("--new",), new_game)]
         problems += ["--continue: " + p
                      for p in run_case(setup, ("--continue",), resumed)]
         return problems
@@ -539,10 +539,13 @@ def test_order_of_writes(_):
 
 def test_continue_through_a_pipe_refuses_what_is_no_journal(_):
     """Through a pipe the game reads the current journal as at a terminal,
-    refuses what is no journal and changes nothing."""
+    refuses what is no journal (or no folder of the player's) and changes
+    nothing."""
     problems = []
-    for what, setup in (("a link", link_to_letter("journal.txt")),
-                        ("a FIFO", fifo("journal.txt"))):
+    for what, setup, where, reason in (
+            ("a link", link_to_letter("journal.txt"), at("journal.txt"), LINK),
+            ("a FIFO", fifo("journal.txt"), at("journal.txt"), NOT_REGULAR),
+            ("a folder that is a link", other_folder, the_folder, LINK)):
         with work_folder() as work:
             place = Place(work)
             setup(place)
@@ -551,8 +554,7 @@ def test_continue_through_a_pipe_refuses_what_is_no_journal(_):
                                capture_output=True, env=state_env(place.state),
                                timeout=TIMEOUT)
             said = messages(p.stderr.decode("utf-8"))
-            reason = LINK if what == "a link" else NOT_REGULAR
-            line = NOT_READ + '"%s": %s' % (place.path("journal.txt"), reason)
+            line = NOT_READ + '"%s": %s' % (where(place), reason)
             if said != [line] or p.returncode != 2 or p.stdout:
                 problems.append("%s: %r, %d" % (what, said, p.returncode))
             if (place.snapshot(True), place.snapshot(False)) != before:
@@ -587,7 +589,7 @@ def test_continue_refuses_what_is_no_journal(_):
         for name, data, why in (
                 ("bytes.txt", b"\xd0\xb8\xff\n", "это не текст в UTF-8"),
                 ("ended.txt", (OPENING + "выход\nиди вперёд\n").encode(),
-                 "игра в нём кончается раньше него")):
+                 "игра в нём кончается раньше, чем он сам")):
             named = os.path.join(work, name)
             with open(named, "wb") as f:
                 f.write(data)
@@ -752,7 +754,7 @@ def test_two_games_in_one_folder(_):
         place = Place(work)
         place.put("journal.txt", CURRENT)
         env = state_env(place.state)
-        first = pexpect.spawn(BINARY, [], env=env, encoding="utf-8",
+        first = pexpect.spawn(BINARY, ["--new"], env=env, encoding="utf-8",
                               timeout=TIMEOUT, dimensions=(40, 100))
         first.expect_exact(PAUSE)
         first.send("x")
@@ -800,7 +802,7 @@ FAULT_BASES = {
     # A new game: the current one goes aside, the previous one is dropped.
     "new_game": {
         "files": {"journal.txt": CURRENT, "previous-journal.txt": PREVIOUS},
-        "args": (), "lines": ("а",),
+        "args": ("--new",), "lines": ("а",),
         "done": {"journal.txt": "а\n", "previous-journal.txt": CURRENT},
         "line_lost": {"journal.txt": "", "previous-journal.txt": CURRENT},
     },
@@ -864,7 +866,7 @@ def check_failure(base, place, shown, status, reason=None, harmless=True):
                            said[0].startswith(NOT_CONTINUED)):
         # At the start: both games exactly as they were.
         wanted = dict(base["files"])
-        if said[0].startswith(NOT_CONTINUED) != bool(base["args"]):
+        if said[0].startswith(NOT_CONTINUED) != ("--continue" in base["args"]):
             return ["said %r" % said]
         if said[0].startswith(NOT_CONTINUED) and status != 2:
             return ["--continue went on"]
@@ -872,7 +874,8 @@ def check_failure(base, place, shown, status, reason=None, harmless=True):
         # but its lock.
         if set(place.held) - {"", "lock"}:
             return ["holds %r" % place.held]
-    elif len(said) == 1 and said[0].startswith(NOT_READ) and base["args"]:
+    elif len(said) == 1 and said[0].startswith(NOT_READ) and \
+            "--continue" in base["args"]:
         if status != 2:
             return ["--continue went on"]
         wanted = dict(base["files"])

@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
 const {SITE} = require('./test/game.js');
-const {serve, launch, openGame} = require('./test/browser.js');
+const {serve, launch, openGame, workerReady} = require('./test/browser.js');
 
 const RUNS = Number(process.argv[2] || 7);
 const OPENING = 'а\n'.repeat(4);  // the zombie falls after four punches
@@ -89,14 +89,43 @@ async function pageSession(browser, url) {
   return ms;
 }
 
-async function firstScreen(browser, url, options = {}) {
+// The slow phone: a mobile link of 1.6 Mbit/s down, 750 kbit/s up and a
+// round trip of 150 ms, and a processor four times slower than this one's.
+const PHONE = {viewport: {width: 390, height: 844}, isMobile: true, hasTouch: true};
+async function slowPhone(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8,
+  });
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
+}
+
+async function firstScreen(browser, url, options = {}, slow = false) {
   const context = await browser.newContext(options);  // nothing cached
   const page = await context.newPage();
+  if (slow) await slowPhone(page);
   await page.goto(url);
   await page.waitForFunction(() => window.pobeg && window.pobeg.firstScreenAt > 0);
   const ms = await page.evaluate(() => window.pobeg.firstScreenAt);
   await context.close();
   return ms;
+}
+
+// What a first visit in a phone's plain view takes from the server, the
+// service worker's fetches included, once the worker keeps the site.
+async function firstVisit(browser, server) {
+  const from = server.log.length;
+  const context = await browser.newContext(PHONE);
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.pobeg && window.pobeg.firstScreenAt > 0);
+  await workerReady(page);
+  await context.close();
+  const sent = server.log.slice(from);
+  const total = sent.reduce((sum, r) => sum + r.bytes, 0);
+  const each = sent.map((r) => `${r.name} ${r.status === 304 ? '304' : kb(r.bytes)}`).join(', ');
+  console.log(`first visit:   ${kb(total)} KB from the server in a phone's plain view (at most 75): ${each}`);
 }
 
 async function main() {
@@ -108,11 +137,15 @@ async function main() {
     for (let i = 0; i < RUNS; i++) loads.push(await firstScreen(browser, server.url));
     console.log(`first screen:  ${median(loads).toFixed(0)} ms from navigation, median of ${RUNS}` +
                 ` (at most 500)`);
-    const phone = {viewport: {width: 390, height: 844}, isMobile: true, hasTouch: true};
     const phoneLoads = [];
-    for (let i = 0; i < RUNS; i++) phoneLoads.push(await firstScreen(browser, server.url, phone));
+    for (let i = 0; i < RUNS; i++) phoneLoads.push(await firstScreen(browser, server.url, PHONE));
     console.log(`on a phone:    ${median(phoneLoads).toFixed(0)} ms from navigation to the first text of` +
                 ` the plain view, median of ${RUNS} (at most 500)`);
+    const slowLoads = [];
+    for (let i = 0; i < RUNS; i++) slowLoads.push(await firstScreen(browser, server.url, PHONE, true));
+    console.log(`slow phone:    ${median(slowLoads).toFixed(0)} ms from navigation to the first room of` +
+                ` the plain view, median of ${RUNS} (aim 1200)`);
+    await firstVisit(browser, server);
     const page = [];
     const alone = [];
     for (let i = 0; i < RUNS; i++) {

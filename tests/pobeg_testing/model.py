@@ -23,6 +23,8 @@ import sys
 PROMPT = "Введи команду (help для справки)------> "
 PAUSE_PROMPT = "Для продолжения нажмите любую клавишу . . . "
 NOT_UNDERSTOOD = "Не могу понять команду. Перефразируй её."
+# Said on the error stream as a game kept in its journal ends.
+FAREWELL = "pobeg: игра записана, продолжить её: pobeg --continue"
 INT32_MIN = -(2 ** 31)
 INT32_MAX = 2 ** 31 - 1
 
@@ -744,9 +746,10 @@ class Game:
         self.ShowRoom(hero)
 
 
-def run_game(input_bytes, help_text=None):
-    """Plays one game; returns (console, game, exit status)."""
-    con = Console(input_bytes)
+def run_game(input_bytes, help_text=None, console=None):
+    """Plays one game; returns (console, game, exit status). |console| is
+    the class of the console, Console or one of its own."""
+    con = (console or Console)(input_bytes)
     game = Game(con, help_text)
     try:
         game.BuildWorld()
@@ -767,6 +770,38 @@ def play(input_bytes, help_text=None):
     """
     con, _, status = run_game(input_bytes, help_text)
     return con.output_bytes(), status
+
+
+class _Transcribed(Console):
+    """Notes the output written before each input line the game reads."""
+
+    def __init__(self, data):
+        self.lines = []   # (output before it, the line)
+        super().__init__(data)
+
+    @property
+    def pos(self):
+        return self._pos
+
+    @pos.setter
+    def pos(self, value):
+        old = getattr(self, "_pos", 0)
+        if value > old and (old == 0 or self.text[old - 1] == "\n"):
+            end = self.text.find("\n", old)
+            line = self.text[old:] if end < 0 else self.text[old:end + 1]
+            self.lines.append(("".join(self.out), line))
+        self._pos = value
+
+
+def transcript(input_bytes, help_text=None):
+    """What --transcript keeps of a game through a pipe: its output, with
+    each input line where the game starts reading it."""
+    con, _, _ = run_game(input_bytes, help_text, _Transcribed)
+    kept, done = "", 0
+    for before, line in con.lines:
+        kept += before[done:] + line
+        done = len(before)
+    return kept + "".join(con.out)[done:]
 
 
 # --------------------------------------------------------------------------

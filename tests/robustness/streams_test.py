@@ -6,7 +6,8 @@ Usage: python3 streams_test.py [--list | --scenario NAME] PATH_TO_POBEG
   * Standard output a pipe whose reader has gone, with endless input (as in
     yes 'иди назад' | pobeg | head -c 100): the game ends within a few
     seconds, quietly; killed by SIGPIPE when that is the default, exit 0 on
-    the write error when SIGPIPE is ignored.
+    the write error when SIGPIPE is ignored. At a terminal the game ends
+    on it at its next wait, and says the farewell of its journal.
   * Standard output that cannot be written (/dev/full, a closed descriptor):
     the write errors are ignored, the game plays its input to the end and
     leaves with status 0.
@@ -30,6 +31,7 @@ slow machines; a game still running after them spins.
 import collections
 import os
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -63,19 +65,24 @@ def stderr_problems(err):
     return []
 
 
-def finish(game, problems):
-    """Waits for the game; a game still running after TIMEOUT spins."""
+def finish_with_errors(game, problems):
+    """Waits for the game; a game still running after TIMEOUT spins.
+    Returns its status (None then) and its standard error."""
     try:
         game.wait(timeout=TIMEOUT)
     except subprocess.TimeoutExpired:
         game.kill()
         game.wait()
         problems.append("still running after %d s: it spins" % TIMEOUT)
-        return None
+        return None, b""
     err = game.stderr.read()
     game.stderr.close()
     problems.extend(stderr_problems(err))
-    return game.returncode
+    return game.returncode, err
+
+
+def finish(game, problems):
+    return finish_with_errors(game, problems)[0]
 
 
 def closed_reader(read_first, ignore_sigpipe, nonblocking=False):
@@ -114,6 +121,46 @@ def closed_reader(read_first, ignore_sigpipe, nonblocking=False):
     allowed = (0,) if ignore_sigpipe else (0, -signal.SIGPIPE)
     if status is not None and status not in allowed:
         problems.append("exit status %d, wanted one of %s" % (status, allowed))
+    return problems
+
+
+def ignore_sigpipe():
+    signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+
+
+def reader_gone_at_terminal():
+    """At a terminal, output to a pipe nobody reads (SIGPIPE ignored) ends
+    the game at its first wait, with the farewell of its journal said and
+    the transcript holding all it wrote: the opening up to its pause."""
+    problems = []
+    work = tempfile.mkdtemp(prefix="pobeg-gone-")
+    path = os.path.join(work, "session.txt")
+    try:
+        env = dict(ENV, XDG_STATE_HOME=os.path.join(work, "state"))
+        out_read, out = os.pipe()
+        os.close(out_read)   # nobody reads
+        terminal = Terminal([BINARY, "--transcript", path], env, stdout=out,
+                            stderr=subprocess.PIPE, prepare=ignore_sigpipe)
+        os.close(out)
+        try:
+            status, err = finish_with_errors(terminal.process, problems)
+        finally:
+            terminal.close()
+        if status is not None and status != 0:
+            problems.append("exit status %d" % status)
+        if err != (model.FAREWELL + "\n").encode("utf-8"):
+            problems.append("standard error holds %r, not the farewell" % err)
+        with open(path, encoding="utf-8") as f:
+            kept = f.read()
+        with open(os.path.join(work, "state", "pobeg", "journal.txt"), "rb") as f:
+            if f.read() != b"":
+                problems.append("the journal holds what nobody typed")
+    finally:
+        shutil.rmtree(work)
+    start = START.decode("utf-8")
+    opening = start[:start.index(model.PAUSE_PROMPT) + len(model.PAUSE_PROMPT)]
+    if kept != opening:
+        problems.append("the transcript is %r, not the opening to its pause" % kept[-100:])
     return problems
 
 
@@ -548,6 +595,7 @@ CASES = [
      lambda: closed_reader(100, False, nonblocking=True)),
     ("reader_gone_nonblocking_output_sigpipe_ignored",
      lambda: closed_reader(100, True, nonblocking=True)),
+    ("reader_gone_at_a_terminal", reader_gone_at_terminal),
     ("output_dev_full", lambda: unwritable_output("/dev/full")),
     ("output_closed", lambda: unwritable_output("closed")),
     ("input_a_directory", lambda: unreadable_input("directory")),

@@ -1,5 +1,6 @@
 'use strict';
 // The built site served on 127.0.0.1 and played in headless Chromium.
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
@@ -8,31 +9,63 @@ const {SITE} = require('./game.js');
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8', '.wasm': 'application/wasm', '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json', '.png': 'image/png',
 };
 
-// A static server of |root| on a free port of 127.0.0.1; resolves to its URL
-// and a close function.
-function serve(root = SITE) {
+// A static server of |root| on a free port of 127.0.0.1, under |prefix|, as
+// a static host serves a site: the gzipped copy of a file (and with
+// |brotli| the brotli one first) where the browser takes it, and an ETag
+// that a revalidation is answered by with 304. Resolves to its URL, the
+// |log| of what it sent ({name, status, encoding, bytes} of each body) and a
+// close function.
+function serve(root = SITE, {prefix = '/', brotli = false} = {}) {
+  const encodings = brotli ? [['br', '.br'], ['gzip', '.gz']] : [['gzip', '.gz']];
+  const log = [];
   const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(root, name === '/' ? 'index.html' : name);
+    const sent = (status, encoding = null, body = '') => {
+      log.push({name, status, encoding, bytes: Buffer.byteLength(body)});
+      res.end(body);
+    };
+    const pathname = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    const name = pathname.startsWith(prefix) ? pathname.slice(prefix.length) || 'index.html' : null;
+    const file = name === null ? root : path.join(root, name);
     if (!file.startsWith(root + path.sep)) {
-      res.writeHead(403).end();
+      res.writeHead(403);
+      sent(403);
       return;
     }
-    fs.readFile(file, (error, data) => {
+    const accepted = req.headers['accept-encoding'] || '';
+    const encoding = encodings.find(
+        ([coding, ext]) => accepted.includes(coding) && fs.existsSync(file + ext));
+    fs.readFile(encoding ? file + encoding[1] : file, (error, data) => {
       if (error) {
-        res.writeHead(404).end();
+        res.writeHead(404);
+        sent(404);
         return;
       }
-      res.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
-      res.end(data);
+      const etag = `"${crypto.createHash('sha256').update(data).digest('hex').slice(0, 16)}"`;
+      const headers = {
+        'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
+        'ETag': etag, 'Vary': 'Accept-Encoding',
+      };
+      if (encoding) headers['Content-Encoding'] = encoding[0];
+      if (req.headers['if-none-match'] === etag) {
+        res.writeHead(304, headers);
+        sent(304);
+        return;
+      }
+      res.writeHead(200, headers);
+      sent(200, encoding && encoding[0], data);
     });
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({
-      url: `http://127.0.0.1:${server.address().port}/`,
-      close: () => new Promise((done) => server.close(done)),
+      url: `http://127.0.0.1:${server.address().port}${prefix}`, log,
+      // Ends every connection too: the network is off for the page then.
+      close: () => new Promise((done) => {
+        server.close(done);
+        server.closeAllConnections();
+      }),
     }));
   });
 }
@@ -101,8 +134,9 @@ async function openGame(browser, url, {init, arg, ...options} = {}) {
       }
       return rows;
     }),
-    // The plain view's text, and whether the page shows that view.
-    log: () => page.textContent('#log'),
+    // The plain view's text, a line for each paragraph, table row or
+    // heading, and whether the page shows that view.
+    log: () => page.$$eval('#log h2, #log p, #log pre', (all) => all.map((e) => `${e.textContent}\n`).join('')),
     isPlain: () => page.isVisible('#log'),
     // Text put into the input line as a soft keyboard, dictation or a paste
     // does: no key events. With |enter| the line then goes.
@@ -148,6 +182,13 @@ async function openGame(browser, url, {init, arg, ...options} = {}) {
   return game;
 }
 
+// Resolves once a service worker controls |page|, with the site's files it
+// keeps when installed.
+async function workerReady(page) {
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+}
+
 // For a suite: the site served and a browser, from before its first test to
 // after its last.
 function siteForSuite() {
@@ -165,4 +206,4 @@ function siteForSuite() {
   return site;
 }
 
-module.exports = {serve, launch, openGame, siteForSuite};
+module.exports = {serve, launch, openGame, siteForSuite, workerReady};
