@@ -194,6 +194,9 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+const wchar_t kNarrow[] =
+    L"pobeg: окно уже 80 колонок; pobeg --plain показывает игру без плана блока";
+
 // Bytes still to come after |lead| in the same UTF-8 character.
 int ContinuationBytes(unsigned char lead) {
   if (lead >= 0xF0) return 3;
@@ -275,6 +278,20 @@ class PosixConsole final : public ConsoleDevice {
         return -1;
       }
       if (inEnded_) continue;
+      if (editing_ && inPos_ == inLen_) {
+        // A battle key's line, a weapon's number: edited as a command line
+        // is, with no history, and read a character at a time. However
+        // long, it ends with its line feed, which ends the game's read.
+        std::string bytes;
+        inPos_ = inLen_ = 0;
+        if (EditLine(bytes, false)) {
+          bytes.resize(std::min(bytes.size(), sizeof in_ - 1));
+          bytes.push_back('\n');
+          std::memcpy(in_, bytes.data(), bytes.size());
+          inLen_ = bytes.size();
+        }
+        continue;
+      }
       // About to wait for input: whoever drives the game must see all of
       // its answer first.
       if (inputTerminal_) BeforeWait();
@@ -300,40 +317,13 @@ class PosixConsole final : public ConsoleDevice {
 
   bool EndedAtPause() const override { return endedAtPause_; }
 
-  bool ReadEditedLine(std::wstring& line, bool& ended,
-                      bool commandLine) override {
+  bool ReadEditedLine(std::wstring& line, bool& ended) override {
     // Bytes already read belong to the next line: they come first.
     if (!editing_ || inPos_ < inLen_ || inEnded_) return false;
-    BeforeWait();
-    // The prompt is handed to the editor, which redraws it with the line.
-    std::string_view written(out_);
-    size_t cut = written.rfind('\n');
-    cut = cut == std::string_view::npos ? 0 : cut + 1;
-    std::string prompt(written.substr(cut));
-    out_.resize(cut);
-    FlushBeforeWait();
     std::string bytes;
-    // The editor puts the terminal in a mode of its own; a signal that ends
-    // the game meanwhile must put it back.
-    bool saved = SaveTerminal();
-    // The editor reads the terminal itself, and libedit takes "nothing yet"
-    // for the end of input: it reads it blocking, and a non-blocking flag
-    // that whoever started us set is put back afterwards.
-    int flags = fcntl(STDIN_FILENO, F_GETFL);
-    bool nonblocking = flags != -1 && (flags & O_NONBLOCK) != 0;
-    if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
-    DrawAgain(false);
-    cursorAtLineStart = 0;
-    bool edited = EditCommandLine(prompt, bytes, commandLine, ::DrawAgain);
-    // The editor ends its line with Enter, and nothing at the end of input.
-    cursorAtLineStart = edited;
-    if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags);
-    if (saved) TerminalRestored();
-    if (edited) {
-      if (outputTerminal_) screen_.Remember(prompt + bytes + "\n");  // as it shows
+    if (EditLine(bytes, true)) {
       line = DecodeAll(charset_, bytes);
     } else {
-      inEnded_ = true;
       ended = true;
     }
     return true;
@@ -366,18 +356,18 @@ class PosixConsole final : public ConsoleDevice {
 
   bool InputIsTerminal() const override { return inputTerminal_; }
 
-  void Recall(std::wstring_view line) override {
+  void Recall(std::string_view line) override {
     if (!editing_) return;
     std::string bytes;
-    Encode(charset_, line, bytes);
+    Encode(charset_, DecodeAll(Charset::kUtf8, line), bytes);
     RecallLine(bytes);
   }
 
-  void SayWhenNarrow(std::wstring_view line) override {
-    narrowLine_ = line;
+  void WarnWhenNarrow() override {
+    warnNarrow_ = true;
     if (Narrow()) {
       narrowSaid_ = true;
-      WriteError(line);
+      WriteError(kNarrow);
     }
   }
 
@@ -402,9 +392,9 @@ class PosixConsole final : public ConsoleDevice {
     resized = 0;
     if (!outputTerminal_) return false;
     std::string said;
-    if (resize && !narrowSaid_ && !narrowLine_.empty() && Narrow()) {
+    if (resize && warnNarrow_ && !narrowSaid_ && Narrow()) {
       narrowSaid_ = true;
-      Encode(charset_, narrowLine_, said);
+      Encode(charset_, kNarrow, said);
       said.push_back('\n');
       if (errorsOnScreen) {
         // Drawn with the screen, above the line the player is at.
@@ -430,6 +420,41 @@ class PosixConsole final : public ConsoleDevice {
   }
 
  private:
+  // One line through the line editor, after the prompt written so far; with
+  // |remember| it is kept for recall. False at the end of input.
+  bool EditLine(std::string& bytes, bool remember) {
+    BeforeWait();
+    // The prompt is handed to the editor, which redraws it with the line.
+    std::string_view written(out_);
+    size_t cut = written.rfind('\n');
+    cut = cut == std::string_view::npos ? 0 : cut + 1;
+    std::string prompt(written.substr(cut));
+    out_.resize(cut);
+    FlushBeforeWait();
+    // The editor puts the terminal in a mode of its own; a signal that ends
+    // the game meanwhile must put it back.
+    bool saved = SaveTerminal();
+    // The editor reads the terminal itself, and libedit takes "nothing yet"
+    // for the end of input: it reads it blocking, and a non-blocking flag
+    // that whoever started us set is put back afterwards.
+    int flags = fcntl(STDIN_FILENO, F_GETFL);
+    bool nonblocking = flags != -1 && (flags & O_NONBLOCK) != 0;
+    if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
+    DrawAgain(false);
+    cursorAtLineStart = 0;
+    bool edited = EditCommandLine(prompt, bytes, remember, ::DrawAgain);
+    // The editor ends its line with Enter, and nothing at the end of input.
+    cursorAtLineStart = edited;
+    if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags);
+    if (saved) TerminalRestored();
+    if (edited) {
+      if (outputTerminal_) screen_.Remember(prompt + bytes + "\n");  // as it shows
+    } else {
+      inEnded_ = true;
+    }
+    return edited;
+  }
+
   // Whether the window is narrower than the game's widest lines.
   bool Narrow() const {
     struct winsize size {};
@@ -552,7 +577,7 @@ class PosixConsole final : public ConsoleDevice {
   KeptScreen screen_;
   // The plan and the texts take this many columns.
   static constexpr int kWidest = 80;
-  std::wstring narrowLine_;
+  bool warnNarrow_ = false;
   bool narrowSaid_ = false;
   bool endedAtPause_ = false;
   // Messages on the error stream that no wait has shown yet, and whether a

@@ -119,11 +119,8 @@ class WebConsole final : public ConsoleDevice {
   }
 
   // The page edits command lines itself and keeps their history.
-  bool ReadEditedLine(std::wstring& line, bool& ended,
-                      bool commandLine) override {
-    if (!commandLine || !terminal_ || inPos_ < in_.size() || inEnded_) {
-      return false;
-    }
+  bool ReadEditedLine(std::wstring& line, bool& ended) override {
+    if (!terminal_ || inPos_ < in_.size() || inEnded_) return false;
     FlushAll();
     std::string bytes;
     reading_.reset();

@@ -10,29 +10,11 @@ ConsoleDevice* device = nullptr;
 // looked at after a carriage return.
 int pushed[2];
 int pushedCount = 0;
-// A line a line editor gave for reading character by character (a battle
-// key's, a weapon's number), with its line feed.
-std::wstring edited;
-size_t editedAt = 0;
 
 const wchar_t kPausePrompt[] = L"Для продолжения нажмите любую клавишу . . . ";
 
-bool NothingHeld() { return pushedCount == 0 && editedAt == edited.size(); }
-
 int Take() {
   if (pushedCount > 0) return pushed[--pushedCount];
-  if (editedAt < edited.size()) return edited[editedAt++];
-  edited.clear();
-  editedAt = 0;
-  bool ended = false;
-  if (device->ReadEditedLine(edited, ended, false)) {
-    if (ended) {
-      edited.clear();
-      return -1;
-    }
-    edited.push_back(L'\n');
-    return edited[editedAt++];
-  }
   return device->ReadChar();
 }
 
@@ -77,8 +59,6 @@ bool IsDigit(int c) { return c >= L'0' && c <= L'9'; }
 void UseConsoleDevice(ConsoleDevice* d) {
   device = d;
   pushedCount = 0;
-  edited.clear();
-  editedAt = 0;
 }
 
 ConsoleDevice* CurrentConsoleDevice() { return device; }
@@ -131,9 +111,9 @@ void Pause() {
 std::wstring ReadCommandLine() {
   device->Expect(Reading::kCommandLine);
   std::wstring line;
-  if (NothingHeld()) {
+  if (pushedCount == 0) {
     bool ended = false;
-    if (device->ReadEditedLine(line, ended, true)) {
+    if (device->ReadEditedLine(line, ended)) {
       if (ended) EndOfInput();
       return line;
     }
@@ -152,7 +132,7 @@ wchar_t ReadMenuKey() {
 }
 
 int ReadKey() {
-  if (!NothingHeld()) return Take();
+  if (pushedCount > 0) return Take();
   device->FlushToScreen();
   return device->ReadKey();
 }
@@ -206,10 +186,12 @@ int CloseConsole(const ProgramEnd& end) {
 void PrintError(std::wstring_view line) { device->WriteError(line); }
 
 std::wstring WithDetail(std::wstring_view head, std::wstring_view detail) {
-  // Under the text after "pobeg: ".
-  return std::wstring(head) + L":\n       " + std::wstring(detail);
+  std::wstring message(head);
+  message += L":\n       ";  // under the text after "pobeg: "
+  message += detail;
+  return message;
 }
 
-void SayWhenNarrow(std::wstring_view line) { device->SayWhenNarrow(line); }
+void WarnWhenNarrow() { device->WarnWhenNarrow(); }
 
 std::wstring DecodeText(std::string_view bytes) { return device->Decode(bytes); }

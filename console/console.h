@@ -81,9 +81,9 @@ void PrintError(std::wstring_view line);
 // A message too long for one line: what happened, and under it, where the
 // first line's text begins, the file and why; each fits 80 columns.
 std::wstring WithDetail(std::wstring_view head, std::wstring_view detail);
-// |line| is said on the error stream, once, when the window the game is
-// shown in is narrower than its lines, now or after a resize.
-void SayWhenNarrow(std::wstring_view line);
+// A window narrower than the game's lines (the plan's, the texts') is told,
+// once, that --plain leaves the plan out: now or when it becomes so.
+void WarnWhenNarrow();
 // Bytes from outside (an argument) as text, in the console's character set.
 std::wstring DecodeText(std::string_view bytes);
 

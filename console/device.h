@@ -36,19 +36,17 @@ struct ConsoleDevice {
   virtual int ReadKey() { return ReadChar(); }
   // True when the player ended the input at the last wait for a key.
   virtual bool EndedAtPause() const { return false; }
-  // A whole line through a line editor, when the device has one that can
-  // run now: fills |line|, or sets |ended| at the end of input, and returns
-  // true. False means: read it character by character. A |commandLine| is
-  // kept for recall; the line of a battle key is not.
-  virtual bool ReadEditedLine(std::wstring& line, bool& ended,
-                              bool commandLine) {
+  // A whole command line through a line editor, when the device has one
+  // that can run now: fills |line|, or sets |ended| at the end of input,
+  // and returns true. False means: read it character by character.
+  virtual bool ReadEditedLine(std::wstring& line, bool& ended) {
     (void)line;
     (void)ended;
-    (void)commandLine;
     return false;
   }
-  // A command line of the game taken up, for recall as if it were typed.
-  virtual void Recall(std::wstring_view line) { (void)line; }
+  // A command line of the game taken up (UTF-8), for recall as if it were
+  // typed.
+  virtual void Recall(std::string_view line) { (void)line; }
   // One line on the error stream, apart from the game's own output.
   virtual void WriteError(std::wstring_view line) = 0;
   // Text from outside the game (the command line), in the console's set.
@@ -59,9 +57,9 @@ struct ConsoleDevice {
   virtual bool InputIsTerminal() const { return false; }
   // One line on the error stream should a signal end the game.
   virtual void SayOnSignal(std::wstring_view line) { (void)line; }
-  // One line on the error stream, said once, should the screen be or
-  // become too narrow for the game's lines.
-  virtual void SayWhenNarrow(std::wstring_view line) { (void)line; }
+  // The game shows its floor plan: a window narrower than its lines is told,
+  // once, on the error stream, now or when it becomes so.
+  virtual void WarnWhenNarrow() {}
   // What the game reads next, told before the read, for a device that shows
   // the player the answers that fit (a page's buttons). The read may still
   // be answered by what is left of the line before.

@@ -28,13 +28,8 @@ int main(int argc, char** argv) {
     SessionOptions options = HandleArguments(argc, argv);
     OpenSession(options, PlayGame, ForgetGame);
     UsePlainRoomView(options.plain);
-    // The plan and the texts take 80 columns; the plain view leaves the
-    // plan out, and has nothing more to offer a narrow window.
-    if (!options.plain) {
-      SayWhenNarrow(
-          L"pobeg: окно уже 80 колонок; pobeg --plain показывает игру без "
-          L"плана блока");
-    }
+    // The plain view leaves the plan out, and has no more to offer.
+    if (!options.plain) WarnWhenNarrow();
     PlayGame();
   } catch (const ProgramEnd& end) {
     return CloseConsole(end);

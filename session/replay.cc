@@ -35,8 +35,7 @@ class ReplayDevice final : public ConsoleDevice {
   }
   // The console asks for an edited line at the start of every command line
   // (nothing of the input is held back there); this device has no editor.
-  bool ReadEditedLine(std::wstring&, bool&, bool commandLine) override {
-    if (!commandLine) return false;
+  bool ReadEditedLine(std::wstring&, bool&) override {
     lastCommandLine_ = at_;
     pausedAtCommandLine_ = paused_;
     if (atCommandLine_) atCommandLine_();

@@ -122,19 +122,16 @@ int SessionConsole::ReadChar() {
   return typed_[typedAt_++];
 }
 
-bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended,
-                                    bool commandLine) {
+bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended) {
   if (replayed_ < replay_.size()) {
     // The game's command lines come back at Up as the player typed them.
-    if (commandLine && (replayed_ == 0 || replay_[replayed_ - 1] == '\n')) {
-      RecallLine();
-    }
+    if (replayed_ == 0 || replay_[replayed_ - 1] == '\n') RecallLine();
     return false;
   }
   if (hidden_) GoLive();
   if (typedAt_ < typed_.size()) return false;
   FlushTranscript();
-  if (!live_->ReadEditedLine(line, ended, commandLine)) return false;
+  if (!live_->ReadEditedLine(line, ended)) return false;
   if (!ended) Keep(line + L"\n");
   return true;
 }
@@ -162,7 +159,7 @@ void SessionConsole::RecallLine() {
   if (end == std::string::npos) end = replay_.size();
   std::string_view bytes(replay_.data() + replayed_, end - replayed_);
   if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
-  if (!bytes.empty()) live_->Recall(DecodeAll(Charset::kUtf8, bytes));
+  if (!bytes.empty()) live_->Recall(bytes);
 }
 
 // The screen as the player last saw it, and the player's turn. What is left

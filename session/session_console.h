@@ -41,8 +41,7 @@ class SessionConsole final : public ConsoleDevice {
   bool WritesPausePrompt() const override { return live_->WritesPausePrompt(); }
   int ReadChar() override;
   bool EndedAtPause() const override { return live_->EndedAtPause(); }
-  bool ReadEditedLine(std::wstring& line, bool& ended,
-                      bool commandLine) override;
+  bool ReadEditedLine(std::wstring& line, bool& ended) override;
   void WriteError(std::wstring_view line) override { live_->WriteError(line); }
   std::wstring Decode(std::string_view bytes) override {
     return live_->Decode(bytes);
@@ -52,9 +51,7 @@ class SessionConsole final : public ConsoleDevice {
   void Close(const ProgramEnd& end) override;
   bool InputIsTerminal() const override { return live_->InputIsTerminal(); }
   void SayOnSignal(std::wstring_view line) override { live_->SayOnSignal(line); }
-  void SayWhenNarrow(std::wstring_view line) override {
-    live_->SayWhenNarrow(line);
-  }
+  void WarnWhenNarrow() override { live_->WarnWhenNarrow(); }
   void Expect(Reading what) override { live_->Expect(what); }
   std::wstring_view HowGamesEnd() const override {
     return live_->HowGamesEnd();

@@ -169,7 +169,7 @@ class Watched final : public ConsoleDevice {
     Waits();
     return console_.ReadChar();
   }
-  bool ReadEditedLine(std::wstring&, bool&, bool) override {
+  bool ReadEditedLine(std::wstring&, bool&) override {
     Waits();
     return false;
   }

@@ -3,7 +3,7 @@ prefix, or is broken at a word onto indented lines that do.
 
 The messages are read from the sources, where they are written: every call
 that says a line on the error stream (PrintError, Refuse, WriteError,
-SayOnSignal, SayWhenNarrow) and every constant that begins with "pobeg: ".
+SayOnSignal) and every constant that begins with "pobeg: ".
 Each is put together as the game does, its texts as they stand and the
 parts it only knows when it runs in their longest likely form: a player's
 home of /home/username, the reasons the game's functions hand back, and the C library's for a full
@@ -40,8 +40,9 @@ STAND_INS = {
 }
 PATH = FILE_IN_FOLDER   # any other path
 
-SITES = ("PrintError", "WriteError", "SayOnSignal", "SayWhenNarrow")
-# The consoles pass on what the game gives them.
+SITES = ("PrintError", "WriteError", "SayOnSignal")
+# The consoles pass on what the game gives them; their own messages are
+# constants.
 PASSED_ON = re.compile(r"console/(console-\w+|memory_console)\.cc$")
 
 TOKEN = re.compile(r'''
@@ -375,8 +376,7 @@ class Game:
         """(where, text) of every message the game can say."""
         out = []
         for source in self.sources:
-            if PASSED_ON.search(source.path):
-                continue
+            console = PASSED_ON.search(source.path)
             toks = source.toks
             for i, (kind, value, offset) in enumerate(toks):
                 short = value.split(".")[-1].split("->")[-1]
@@ -390,8 +390,8 @@ class Game:
                         j += 1
                     out.append((where, text))
                     continue
-                if kind != "name" or short not in SITES or i + 1 >= len(toks) or \
-                        toks[i + 1][1] != "(":
+                if console or kind != "name" or short not in SITES or \
+                        i + 1 >= len(toks) or toks[i + 1][1] != "(":
                     continue
                 if toks[i - 1][0] == "name" and toks[i - 1][1] not in ("return",):
                     continue   # a declaration or definition
