@@ -353,15 +353,14 @@ async function playPlain(game, input) {
     const command = document.getElementById('command');
     const next = document.querySelector('#keys button[value="Enter"]');
     const {games} = window.pobeg;
-    let upTo = 0;
     for (let i = 0; i < 10000; i++) {
       await window.pobeg.idle();
-      // Once a game is over, what the next one shows is not this game's.
+      // Once a game is over, the page offers it again: not this game's text.
       if (window.pobeg.games !== games) {
-        window.logBlocks.length = upTo;
+        const offer = window.logBlocks.findIndex((e) => e.textContent.startsWith('Прошлая игра записана'));
+        if (offer >= 0) window.logBlocks.length = offer;
         break;
       }
-      upTo = window.logBlocks.length;
       if (window.pobeg.waiting() === 'key') {
         next.click();
       } else if (lines.length > 0) {
