@@ -369,7 +369,7 @@
   function request(kind) {
     return new Promise((resolve) => {
       want = {kind, resolve};
-      showKeys(kind);
+      showWait(kind);
       if (kind !== 'key' && !plain.checked) startEdit(kind === 'command');
       pump();
     });
@@ -448,8 +448,9 @@
   const MENU_LINE = /^(\S)\) (.*)$/gmu;
   // The battle menu's option letter is a Latin a; its key is a Cyrillic а.
   const KEY_OF_OPTION = {a: 'а'};
-  let firstWait = null;
-  function showKeys(kind) {
+  let firstWait = null;  // what the page has to say at a game's first wait
+  // The page as the game waits for |kind|: its buttons, and the status line.
+  function showWait(kind) {
     if (firstWait) firstWait(kind);
     firstWait = null;
     offer.hidden = kind !== 'offer';
@@ -833,14 +834,14 @@
             .then((instance) => done(instance), (error) => loadFailed('pobeg.wasm', error.message));
         return {};
       },
-      // A game that would not start was refused its journal: the game then
-      // starts anew, keeping that journal as the previous game's. One that
+      // A game that would not be taken up (from the other view, or the
+      // previous game) was refused its journal before anything changed: the
+      // page says why, and the game offers the current one again. One that
       // is over is offered again, to be taken up or let go.
       onExit: current((status) => {
         if (status !== 0) {
-          say(`Прошлую игру не продолжить: ${errors.join(' ')}. ` +
-              'Она сохранена как предыдущая, начата новая игра.');
-          newGame(['--new']);
+          say(`Эту игру не продолжить: ${errors.join(' ')}.`);
+          newGame([]);
           return;
         }
         gameOver();

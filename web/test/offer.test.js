@@ -5,7 +5,7 @@
 // view that keeps the game, and a reload after the storage failed.
 const assert = require('node:assert/strict');
 const {describe, it} = require('node:test');
-const {openGame, siteForSuite} = require('./browser.js');
+const {axeViolations, openGame, siteForSuite} = require('./browser.js');
 
 const OFFER = 'Прошлая игра записана, её можно продолжить.';
 const KEYS_TOLD = 'Нажмите Enter или н.';
@@ -149,6 +149,7 @@ describe('a kept game on the page, in headless Chromium', () => {
       assert.deepEqual([where.room, where.battle], ['Коридор.', true]);
       const kept = await stored(game);
       assert.equal(await game.page.locator('#keys button:visible').count(), 0);
+      assert.deepEqual(await axeViolations(game.page), [], 'at the offer');
       for (const key of ['а', 'б', 'в', '0', '5', 'x', 'ю', ' ', 'Escape', 'ArrowUp']) {
         if (view === 'yes') {
           if (key.length === 1) await game.insert(key);
@@ -206,6 +207,29 @@ describe('a kept game on the page, in headless Chromium', () => {
       assert.deepEqual(game.problems, [], way);
       await game.close();
     }
+  });
+
+  it('a previous game that cannot be taken up is told, and both games stay', async () => {
+    // Its game is over before its journal is.
+    const files = {'pobeg-file:journal.txt': 'а\n', 'pobeg-file:previous-journal.txt': 'а\nа\nа\nа\nвыход\nа\n'};
+    const game = await open(DESKTOP, 'no', (a) => {
+      localStorage.setItem('pobeg-plain', a.view);
+      if (sessionStorage.getItem('set')) return;
+      sessionStorage.setItem('set', 'yes');
+      Object.entries(a.arg).forEach(([k, v]) => localStorage.setItem(k, v));
+    }, files);
+    await offered(game);
+    await game.page.click('#previous');
+    await game.page.waitForFunction(() => window.pobeg.games === 3 && window.pobeg.waiting() === 'offer');
+    await game.idle();
+    assert.match(await game.page.textContent('#status'), /^Эту игру не продолжить: .*кончается раньше/);
+    const where = await offered(game);
+    assert.equal(where.room, 'Камера.');
+    const kept = await stored(game);
+    assert.equal(journal(kept), files['pobeg-file:journal.txt']);
+    assert.equal(journal(kept, 'previous-journal.txt'), files['pobeg-file:previous-journal.txt']);
+    assert.deepEqual(game.problems, []);
+    await game.close();
   });
 
   // The view changed mid-battle and at a command prompt: the same game goes
