@@ -35,19 +35,23 @@ void SessionConsole::Replay(std::string journal) {
 }
 
 void SessionConsole::KeepJournal(std::FILE* file, std::wstring what,
-                                 std::wstring farewell, size_t size,
-                                 size_t largest, std::wstring fullFarewell) {
+                                 std::wstring where, std::wstring farewell,
+                                 size_t size, size_t largest,
+                                 std::wstring fullFarewell) {
   journal_ = file;
   journalWhat_ = std::move(what);
+  journalWhere_ = std::move(where);
   farewell_ = std::move(farewell);
   journalSize_ = size;
   largestJournal_ = largest;
   fullFarewell_ = std::move(fullFarewell);
 }
 
-void SessionConsole::KeepTranscript(std::FILE* file, std::wstring what) {
+void SessionConsole::KeepTranscript(std::FILE* file, std::wstring what,
+                                    std::wstring where) {
   transcript_ = file;
   transcriptWhat_ = std::move(what);
+  transcriptWhere_ = std::move(where);
 }
 
 void SessionConsole::Write(std::wstring_view text) {
@@ -129,7 +133,11 @@ int SessionConsole::ReadChar() {
 }
 
 bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended) {
-  if (replayed_ < replay_.size()) return false;
+  if (replayed_ < replay_.size()) {
+    // The game's command lines come back at Up as the player typed them.
+    if (replayed_ == 0 || replay_[replayed_ - 1] == '\n') RecallLine();
+    return false;
+  }
   if (hidden_) GoLive();
   if (typedAt_ < typed_.size()) return false;
   FlushTranscript();
@@ -152,6 +160,16 @@ void SessionConsole::Close(const ProgramEnd& end) {
   // Said while the game is kept, up to where a full journal stopped too.
   if (end.farewell && !farewell_.empty()) live_->WriteError(farewell_);
   live_->Close(end);
+}
+
+// The journal's line the game starts on, with no line feed nor the carriage
+// return the game drops before it.
+void SessionConsole::RecallLine() {
+  size_t end = replay_.find('\n', replayed_);
+  if (end == std::string::npos) end = replay_.size();
+  std::string_view bytes(replay_.data() + replayed_, end - replayed_);
+  if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+  if (!bytes.empty()) live_->Recall(bytes);
 }
 
 // The screen as the player last saw it, and the player's turn. What is left
@@ -222,7 +240,7 @@ void SessionConsole::Keep(std::wstring_view typed, bool ended) {
       // Nothing is kept from here on: no farewell may say otherwise.
       farewell_.clear();
       live_->SayOnSignal(L"");
-      Failed(journal_, journalWhat_, reason);
+      Failed(journal_, journalWhat_, journalWhere_, reason);
     }
   }
   Tee(typed);
@@ -233,7 +251,8 @@ void SessionConsole::Keep(std::wstring_view typed, bool ended) {
 void SessionConsole::Full() {
   farewell_ = fullFarewell_;
   live_->SayOnSignal(farewell_);
-  Failed(journal_, journalWhat_, "он полон: 16 МиБ, больше не продолжить");
+  Failed(journal_, journalWhat_, journalWhere_,
+         "он полон (16 МиБ)");
 }
 
 void SessionConsole::Tee(std::wstring_view text) {
@@ -248,15 +267,16 @@ void SessionConsole::FlushTranscript() {
   std::string reason;
   bool written = AppendAll(transcript_, teeBytes_, &reason);
   teeBytes_.clear();
-  if (!written) Failed(transcript_, transcriptWhat_, reason);
+  if (!written) Failed(transcript_, transcriptWhat_, transcriptWhere_, reason);
 }
 
 // Play goes on without |file|, and the player is told once.
 void SessionConsole::Failed(std::FILE*& file, const std::wstring& what,
+                            const std::wstring& where,
                             const std::string& reason) {
   std::fclose(file);
   file = nullptr;
-  live_->WriteError(L"pobeg: " + what + L" больше не пишется (" +
-                    DecodeAll(Charset::kUtf8, reason) +
-                    L"), игра идёт без него");
+  live_->WriteError(
+      L"pobeg: " + WithDetail(what + L" больше не пишется, игра идёт без него",
+                              where + L": " + DecodeAll(Charset::kUtf8, reason)));
 }

@@ -368,7 +368,7 @@ TEST_F(SessionTest, TheTranscriptIsWrittenOutWheneverTheGameWaits) {
     waits.emplace_back(bytes.size(), Contents(path));
   };
   SessionConsole session(&player);
-  session.KeepTranscript(std::fopen(path.c_str(), "w"), L"запись");
+  session.KeepTranscript(std::fopen(path.c_str(), "w"), L"запись", L"\"з\"");
   console_.Reset(kWinOpening + "help\nhelp\nиди вперёд\n");
   PlayOn(&session);
   const std::string whole = Contents(path);
@@ -498,13 +498,13 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
     std::FILE* journal =
         std::fopen(c.journalFails ? "/dev/full" : kept.c_str(), "w");
     std::vector<int> files = {fileno(journal)};
-    session.KeepJournal(journal, L"журнал", farewell);
+    session.KeepJournal(journal, L"журнал", L"\"ж\"", farewell);
     console_.Reset(typed);
     session.SayOnSignal(farewell);
     if (c.transcriptFails) {
       std::FILE* transcript = std::fopen("/dev/full", "w");
       files.push_back(fileno(transcript));
-      session.KeepTranscript(transcript, L"запись");
+      session.KeepTranscript(transcript, L"запись", L"\"з\"");
     }
     PlayOn(&session);
     EXPECT_EQ(Output(), uninterrupted);
@@ -514,14 +514,15 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
     size_t said = 0;
     for (const wchar_t* what : {L"журнал", L"запись"}) {
       bool fails = what[0] == L'ж' ? c.journalFails : c.transcriptFails;
+      // The file named under the news, where the news's text begins.
       std::wstring line = std::wstring(L"pobeg: ") + what +
-                          L" больше не пишется (" + reason +
-                          L"), игра идёт без него\n";
+                          L" больше не пишется, игра идёт без него:\n       \"" +
+                          what[0] + L"\": " + reason + L"\n";
       size_t at = errors.find(line);
       EXPECT_EQ(at != std::wstring::npos, fails) << what;
       if (at != std::wstring::npos) {
         EXPECT_EQ(errors.find(line, at + 1), std::wstring::npos) << what;
-        ++said;
+        said += 2;  // the news, and the file under it
       }
     }
     if (c.journalFails) {
@@ -553,7 +554,7 @@ TEST_F(SessionTest, AFullJournalStopsWhereItCanStillBeContinued) {
     std::FILE* journal = std::fopen(kept.c_str(), "w");
     std::fputs("\n\n", journal);
     std::fflush(journal);
-    session.KeepJournal(journal, L"журнал", L"записана", 2, largest,
+    session.KeepJournal(journal, L"журнал", L"\"ж\"", L"записана", 2, largest,
                         L"записана до места");
     console_.Reset(typed);
     session.SayOnSignal(L"записана");
@@ -571,8 +572,8 @@ TEST_F(SessionTest, AFullJournalStopsWhereItCanStillBeContinued) {
     EXPECT_EQ(written, fits);
     std::wstring errors = console_.errors();
     const std::wstring full =
-        L"pobeg: журнал больше не пишется (он полон: 16 МиБ, больше не "
-        L"продолжить), игра идёт без него\n";
+        L"pobeg: журнал больше не пишется, игра идёт без него:\n"
+        L"       \"ж\": он полон (16 МиБ)\n";
     if (at < typed.size()) {
       EXPECT_EQ(errors, full + L"записана до места\n");
       EXPECT_EQ(console_.signalLine(), L"записана до места");
@@ -605,7 +606,8 @@ TEST_F(SessionTest, ALineTheInputEndedInsideIsKeptWhole) {
     std::remove(kept.c_str());
     StartFreshWorld();
     SessionConsole session(&console_);
-    session.KeepJournal(std::fopen(kept.c_str(), "w"), L"журнал", L"");
+    session.KeepJournal(std::fopen(kept.c_str(), "w"), L"журнал", L"\"ж\"",
+                        L"");
     console_.Reset(c.typed);
     PlayOn(&session);
     const std::wstring played = Output();
@@ -647,8 +649,8 @@ TEST_F(SessionTest, TheFilesAreClosedBeforeTheLiveConsole) {
     ASSERT_NE(journal, nullptr);
     ASSERT_NE(transcript, nullptr);
     const int files[] = {fileno(journal), fileno(transcript)};
-    session.KeepJournal(journal, L"журнал", farewell);
-    session.KeepTranscript(transcript, L"запись");
+    session.KeepJournal(journal, L"журнал", L"\"ж\"", farewell);
+    session.KeepTranscript(transcript, L"запись", L"\"з\"");
     console_.Reset(played ? kWinOpening : "");
     bool closed = false;
     player.onClose = [&] {
@@ -694,7 +696,7 @@ TEST_F(SessionTest, EachLineGoesToTheJournalInOneWrite) {
   const std::string typed =
       kWinOpening + "\n" + nul + longLine + endless + "help\n";
   SessionConsole session(&console_);
-  session.KeepJournal(fdopen(ends[0], "w"), L"журнал", L"");
+  session.KeepJournal(fdopen(ends[0], "w"), L"журнал", L"\"ж\"", L"");
   console_.Reset(typed);
   PlayOn(&session);
   std::vector<std::string> writes;

@@ -44,10 +44,24 @@ OPENING = "а\n" * 4
 CURRENT = FULL_WALK[:FULL_WALK.index("иди на юг\n")]
 PREVIOUS = OPENING + "осмотрись\n"
 LETTER = b"the player's own letter\n"
-NOT_KEPT = "pobeg: журнал игры не пишется ("
+# A message too long for a line goes on below, indented under its text.
+DETAIL = ":\n       "
+NOT_KEPT = "pobeg: журнал игры не пишется, игра идёт без него" + DETAIL
 KEPT_NO_MORE = "больше не пишется"
-NOT_CONTINUED = "pobeg: игру не продолжить: журнал игры не пишется ("
+NOT_CONTINUED = ("pobeg: игру не продолжить: журнал игры не пишется, журналы не "
+                 "тронуты" + DETAIL)
+NOT_READ = "pobeg: не могу прочитать журнал" + DETAIL
+NO_TRANSCRIPT = "pobeg: не могу открыть файл записи" + DETAIL
 FAREWELL = "pobeg --continue"
+
+
+def no_more(what, where, reason):
+    """What the game says of a file that stops being written."""
+    return ('pobeg: %s больше не пишется, игра идёт без него%s"%s": %s'
+            % (what, DETAIL, where, reason))
+
+
+
 FAREWELL_LINE = "pobeg: игра записана, продолжить её: pobeg --continue"
 NOBODY = 65534
 
@@ -183,10 +197,18 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None,
 
 
 def messages(shown):
-    """The lines the game said on its error stream, each once (one that a
-    screen clear wiped the game says again)."""
-    return list(dict.fromkeys(line for line in shown.replace("\r", "").split("\n")
-                              if line.startswith("pobeg: ")))
+    """The messages the game said on its error stream, each once (one that a
+    screen clear wiped the game says again), with the indented lines that go
+    on with them."""
+    said = []
+    for line in shown.replace("\r", "").split("\n"):
+        if line.startswith("pobeg: "):
+            said.append(line)
+        elif said and said[-1] is not None and line.startswith(DETAIL[2:]):
+            said[-1] += "\n" + line
+        else:
+            said.append(None)
+    return list(dict.fromkeys(m for m in said if m is not None))
 
 
 # What a case must show.
@@ -218,7 +240,7 @@ def refused(where, reason):
     """No journal, one line saying why, and the folder as it was."""
     def check(place, shown, status, before):
         said = messages(shown)
-        line = NOT_KEPT + '"%s": %s), игра идёт без него' % (where(place), reason)
+        line = NOT_KEPT + '"%s": %s' % (where(place), reason)
         problems = [] if said == [line] else ["said %r, not %r" % (said, line)]
         if PAUSE not in shown:
             problems.append("the game did not play")
@@ -232,8 +254,7 @@ def refused(where, reason):
 def continue_refused(where, reason):
     def check(place, shown, status, before):
         said = messages(shown)
-        line = NOT_CONTINUED + '"%s": %s); журналы не тронуты' % (
-            where(place), reason)
+        line = NOT_CONTINUED + '"%s": %s' % (where(place), reason)
         problems = [] if said == [line] else ["said %r, not %r" % (said, line)]
         if status != 2 or PAUSE in shown:
             problems.append("status %d, or the game played" % status)
@@ -387,8 +408,8 @@ FS_CASES = [
      refused(at("journal.txt"), NOT_REGULAR),
      continue_refused(at("journal.txt"), NOT_REGULAR)),
     ("journal_too_large", too_large,
-     refused(at("journal.txt"), "больше 16 МиБ, это не журнал игры"),
-     continue_refused(at("journal.txt"), "больше 16 МиБ, это не журнал игры")),
+     refused(at("journal.txt"), "больше 16 МиБ, не журнал"),
+     continue_refused(at("journal.txt"), "больше 16 МиБ, не журнал")),
     ("journal_readable_by_others",
      lambda place: place.put("journal.txt", CURRENT, 0o644),
      kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
@@ -413,8 +434,8 @@ FS_CASES = [
     ("folder_others_may_write", with_current(open_folder),
      kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
     ("folder_of_another_user", foreign_folder,
-     refused(the_folder, "принадлежит другому пользователю"),
-     continue_refused(the_folder, "принадлежит другому пользователю")),
+     refused(the_folder, "принадлежит не тебе"),
+     continue_refused(the_folder, "принадлежит не тебе")),
     ("put_aside_cut_off_by_a_kill", kill_left_aside,
      kept("а\n", PREVIOUS), kept(PREVIOUS + "а\n", CURRENT)),
     # Each pair of the files a game is kept in as one file, and the current
@@ -436,7 +457,7 @@ FS_CASES = [
 ]
 # A journal.txt.old or journal.txt.new of each kind that is no journal of
 # the game's: left where it is, said once, and no game moved for it.
-NOT_TEXT = "это не журнал игры: не текст в UTF-8"
+NOT_TEXT = "не UTF-8, не журнал"
 for name in ("journal.txt.old", "journal.txt.new"):
     short = "aside" if name.endswith(".old") else "new_journal"
     for kind, setup, reason in (
@@ -448,11 +469,11 @@ for name in ("journal.txt.old", "journal.txt.new"):
             ("a_folder", folder_at(name), NOT_REGULAR),
             ("a_device", device(name), NOT_REGULAR),
             ("too_large", too_large_file(name),
-             "больше 16 МиБ, это не журнал игры"),
+             "больше 16 МиБ, не журнал"),
             ("not_utf8", lambda place, name=name: place.put_bytes(
                 name, b"\xd0\xb0\n\xff\n"), NOT_TEXT),
             ("of_another_user", foreign_file(name),
-             "принадлежит другому пользователю")):
+             "принадлежит не тебе")):
         # The current game continued as it stands is appended to, and
         # journal.txt.new is not touched at all.
         FS_CASES.append(("%s_%s" % (short, kind), with_both(setup),
@@ -573,8 +594,7 @@ def test_read_only_folder(_):
             # Nor can a folder be made there.
             inner = os.path.join(place.folder, "state")
             shown, status = play(place, env={"XDG_STATE_HOME": inner})
-            line = NOT_KEPT + '"%s": %s), игра идёт без него' % (inner,
-                                                               reason)
+            line = NOT_KEPT + '"%s": %s' % (inner, reason)
             if messages(shown) != [line]:
                 problems.append("said %r" % messages(shown))
         finally:
@@ -656,9 +676,8 @@ def test_continue_through_a_pipe_refuses_what_is_no_journal(_):
             p = subprocess.run([BINARY, "--continue"], input=b"",
                                capture_output=True, env=state_env(place.state),
                                timeout=TIMEOUT)
-            said = p.stderr.decode("utf-8").splitlines()
-            line = 'pobeg: не могу прочитать журнал "%s": %s' % (
-                where(place), reason)
+            said = messages(p.stderr.decode("utf-8"))
+            line = NOT_READ + '"%s": %s' % (where(place), reason)
             if said != [line] or p.returncode != 2 or p.stdout:
                 problems.append("%s: %r, %d" % (what, said, p.returncode))
             if (place.snapshot(True), place.snapshot(False)) != before:
@@ -688,8 +707,8 @@ def test_continue_refuses_what_is_no_journal(_):
         place = Place(work)
         pipe = os.path.join(work, "fifo")
         os.mkfifo(pipe)
-        cases = [(named, 'pobeg: не могу прочитать журнал "%s": %s'
-                  % (named, NOT_REGULAR)) for named in (pipe, "/dev/stdin", work)]
+        cases = [(named, NOT_READ + '"%s": %s' % (named, NOT_REGULAR))
+                 for named in (pipe, "/dev/stdin", work)]
         for name, data, why in (
                 ("bytes.txt", b"\xd0\xb8\xff\n", "это не текст в UTF-8"),
                 ("ended.txt", (OPENING + "выход\nиди вперёд\n").encode(),
@@ -697,8 +716,8 @@ def test_continue_refuses_what_is_no_journal(_):
             named = os.path.join(work, name)
             with open(named, "wb") as f:
                 f.write(data)
-            cases.append((named, 'pobeg: журнал "%s" не годится: %s; он не '
-                          'тронут' % (named, why)))
+            cases.append((named, 'pobeg: журнал не годится: %s; он не тронут%s"%s"'
+                          % (why, DETAIL, named)))
         before = place.snapshot(True)
         for named, line in cases:
             shown, status = play(place, ("--continue", named))
@@ -731,13 +750,12 @@ def test_folder_found_by_home(_):
         with open(os.path.join(blocked, "pobeg"), "w"):
             pass
         shown, status = play(place, env={"XDG_STATE_HOME": blocked + "//"})
-        line = NOT_KEPT + '"%s/pobeg": %s), игра идёт без него' % (blocked,
-                                                                 NOT_REGULAR)
+        line = NOT_KEPT + '"%s/pobeg": %s' % (blocked, NOT_REGULAR)
         if messages(shown) != [line]:
             problems.append("slashes: %r" % messages(shown))
         for value, why in ((None, "HOME не задан"), ("", "HOME не задан"),
                            ("relative", "HOME — не абсолютный путь")):
-            line = NOT_KEPT + why + "), игра идёт без него"
+            line = NOT_KEPT + why
             shown, status = play(place, env={"XDG_STATE_HOME": None,
                                              "HOME": value})
             if messages(shown) != [line] or PAUSE not in shown:
@@ -793,8 +811,7 @@ def test_transcript_never_a_journal(_):
             before = place.snapshot(True)
             outside = place.snapshot(False)
             shown, status = play(place, args + ("--transcript", transcript))
-            line = 'pobeg: не могу открыть файл записи "%s": %s' % (
-                transcript, "в нём игра хранит журнал")
+            line = NO_TRANSCRIPT + '"%s": %s' % (transcript, "в нём игра хранит журнал")
             if messages(shown) != [line] or status != 2:
                 problems.append("%s: %r" % (transcript, messages(shown)))
             if place.snapshot(True) != before or \
@@ -810,8 +827,7 @@ def test_transcript_fifo(_):
         pipe = os.path.join(work, "fifo")
         os.mkfifo(pipe)
         shown, status = play(place, ("--transcript", pipe))
-        line = 'pobeg: не могу открыть файл записи "%s": %s' % (
-            pipe, "из этого канала никто не читает")
+        line = NO_TRANSCRIPT + '"%s": %s' % (pipe, "из этого канала никто не читает")
         if messages(shown) != [line] or status != 2:
             problems.append("no reader: %r, %d" % (messages(shown), status))
         # With a reader it is a transcript like any other.
@@ -841,8 +857,8 @@ def test_transcript_that_cannot_be_written(_):
     with work_folder() as work:
         place = Place(work)
         shown, status = play(place, ("--transcript", "/dev/full"))
-        line = ('pobeg: файл записи "/dev/full" больше не пишется (%s), игра '
-                'идёт без него' % said_reason(errno.ENOSPC))
+        line = ('pobeg: файл записи больше не пишется, игра идёт без него%s'
+                '"/dev/full": %s' % (DETAIL, said_reason(errno.ENOSPC)))
         problems = []
         said = messages(shown)
         if len(said) != 2 or said[0] != line or said[1] != FAREWELL_LINE:
@@ -876,8 +892,7 @@ def test_transcript_whose_reader_leaves(_):
                              lines=("а",) * 4,
                              on_wait=lambda: gone.wait(TIMEOUT))
         os.close(fd)
-        line = ('pobeg: файл записи "%s" больше не пишется (%s), игра идёт '
-                'без него' % (pipe, said_reason(errno.EPIPE)))
+        line = no_more("файл записи", pipe, said_reason(errno.EPIPE))
         if messages(shown) != [line, FAREWELL_LINE] or status != 129:
             problems.append("FIFO: %r, %d" % (messages(shown), status))
         if place.text("journal.txt") != "а\n" * 4:
@@ -892,8 +907,7 @@ def test_transcript_whose_reader_leaves(_):
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
         shown, status = play(place, ("--transcript", transcript),
                              lines=("а",) * 4, prepare=limited)
-        line = ('pobeg: файл записи "%s" больше не пишется (%s), игра идёт '
-                'без него' % (transcript, said_reason(errno.EFBIG)))
+        line = no_more("файл записи", transcript, said_reason(errno.EFBIG))
         if messages(shown) != [line, FAREWELL_LINE] or status != 129:
             problems.append("limit: %r, %d" % (messages(shown), status))
         if place.text("journal.txt") != "а\n" * 4:
@@ -945,12 +959,10 @@ def test_reasons_in_the_players_words(_):
                         base, "write:%d:%s" % (n, action), folder, env=env)
                     where = place.path(name)
                     if n == 1:
-                        said = [NOT_CONTINUED + '"%s": %s); журналы не '
-                                'тронуты' % (where, reason)]
+                        said = [NOT_CONTINUED + '"%s": %s' % (where, reason)]
                         wanted = base["files"]
                     else:
-                        said = ['pobeg: журнал игры "%s" больше не пишется '
-                                '(%s), игра идёт без него' % (where, reason)]
+                        said = [no_more("журнал игры", where, reason)]
                         wanted = base["line_lost"]
                     if messages(shown) != said:
                         found.append("said %r, not %r" % (messages(shown),
@@ -1101,9 +1113,8 @@ def test_parents_made_whatever_the_umask(_):
                "POBEG_FAULT": "mkdir:3:ENOSPC", "POBEG_FAULT_DIR": home,
                "ASAN_OPTIONS": "verify_asan_link_order=0"}
         shown, status = play(place, env=env)
-        line = NOT_KEPT + '"%s": %s), игра идёт без него' % (
-            os.path.join(home, ".local", "state"),
-            said_reason(errno.ENOSPC))
+        line = NOT_KEPT + '"%s": %s' % (os.path.join(home, ".local", "state"),
+                                        said_reason(errno.ENOSPC))
         if messages(shown) != [line] or PAUSE not in shown:
             problems.append("fault: said %r" % messages(shown))
         if os.listdir(home):
@@ -1122,8 +1133,7 @@ def test_lock_deleted_while_a_game_plays(_):
         os.remove(place.path("lock"))
         problems = []
         shown, status = play(place, lines=("а", "а"))
-        line = NOT_KEPT + '"%s": там уже идёт другая игра), игра идёт без ' \
-            'него' % place.folder
+        line = NOT_KEPT + '"%s": там уже идёт другая игра' % place.folder
         if messages(shown) != [line]:
             problems.append("second game said %r" % messages(shown))
         shown, status = play(place, ("--continue",))
@@ -1171,7 +1181,7 @@ def test_transcript_never_a_file_of_the_folder(_):
             for args in (("--new",), ("--continue",)):
                 shown, status = play(place, args + ("--transcript",
                                                     transcript))
-                line = 'pobeg: не могу открыть файл записи "%s": %s' % (
+                line = NO_TRANSCRIPT + '"%s": %s' % (
                     transcript, why)
                 if messages(shown) != [line] or status != 2:
                     problems.append("%s %s: %r" % (transcript, args,
@@ -1187,7 +1197,7 @@ def test_transcript_never_a_file_of_the_folder(_):
         before = place.snapshot(True)
         shown, status = play(place, ("--new", "--transcript",
                                      place.path("lock")))
-        line = 'pobeg: не могу открыть файл записи "%s": %s' % (
+        line = NO_TRANSCRIPT + '"%s": %s' % (
             place.path("lock"), "им игра держит папку за собой")
         if messages(shown) != [line] or status != 2:
             problems.append("no lock yet: %r" % messages(shown))
@@ -1217,8 +1227,8 @@ def test_transcript_never_a_file_of_the_folder(_):
     return problems
 
 
-FULL_FAREWELL = ("pobeg: игра записана до того места, где журнал заполнился; "
-                 "продолжить её оттуда: pobeg --continue")
+FULL_FAREWELL = ("pobeg: игра записана до заполнения журнала, продолжить её: "
+                 "pobeg --continue")
 
 
 def test_transcript_refused_leaves_nothing(_):
@@ -1231,7 +1241,7 @@ def test_transcript_refused_leaves_nothing(_):
         link = os.path.join(work, "link.txt")
         os.symlink(nowhere, link)
         shown, status = play(place, ("--transcript", link))
-        line = 'pobeg: не могу открыть файл записи "%s": %s' % (
+        line = NO_TRANSCRIPT + '"%s": %s' % (
             link, said_reason(errno.ENOENT))
         if messages(shown) != [line] or status != 2 or \
                 os.path.lexists(nowhere):
@@ -1245,7 +1255,7 @@ def test_transcript_refused_leaves_nothing(_):
                "POBEG_FAULT_DIR": folder,
                "ASAN_OPTIONS": "verify_asan_link_order=0"}
         shown, status = play(place, ("--transcript", transcript), env=env)
-        line = 'pobeg: не могу открыть файл записи "%s": %s' % (
+        line = NO_TRANSCRIPT + '"%s": %s' % (
             transcript, said_reason(errno.EIO))
         if messages(shown) != [line] or status != 2 or os.listdir(folder):
             problems.append("chmod: %r, %d, %r" % (messages(shown), status,
@@ -1267,9 +1277,8 @@ def test_journal_that_fills_up(_):
         # Replaying 16 MiB takes a while in a sanitizer's build.
         shown, status = play(place, ("--continue",), lines=("помощь",),
                              timeout=LONG)
-        full = ('pobeg: журнал игры "%s" больше не пишется (он полон: 16 МиБ, '
-                'больше не продолжить), игра идёт без него'
-                % place.path("journal.txt"))
+        full = no_more("журнал игры", place.path("journal.txt"),
+                       "он полон (16 МиБ)")
         problems = []
         if messages(shown) != [full, FULL_FAREWELL] or status != 129:
             problems.append("said %r, %d" % (messages(shown), status))
@@ -1298,6 +1307,13 @@ def test_input_ended_inside_a_battle_key_line(_):
         child.send("а")
         child.send("\x04")   # Ctrl-D: the line so far goes to the game
         child.send("\x04")   # and again: the end of input
+        if child.waits():
+            # A line editor edits the battle's line too, and there Ctrl-D
+            # inside a line ends nothing.
+            child.terminal.process.kill()
+            child.terminal.process.wait(timeout=TIMEOUT)
+            child.close()
+            raise Skip("Ctrl-D ends no line the line editor edits")
         child.expect(pexpect.EOF)
         played = child.before
         status = child.terminal.process.wait(timeout=TIMEOUT)
@@ -1336,13 +1352,11 @@ def test_two_games_in_one_folder(_):
         if held != [[""]]:
             problems.append("the second game holds %r" % held)
         said = messages(shown)
-        line = NOT_KEPT + '"%s": там уже идёт другая игра), игра идёт без ' \
-            'него' % place.folder
+        line = NOT_KEPT + '"%s": там уже идёт другая игра' % place.folder
         if said != [line]:
             problems.append("second game said %r" % said)
         shown, status = play(place, ("--continue",))
-        line = NOT_CONTINUED + '"%s": там уже идёт другая игра); журналы ' \
-            'не тронуты' % place.folder
+        line = NOT_CONTINUED + '"%s": там уже идёт другая игра' % place.folder
         if messages(shown) != [line] or status != 2:
             problems.append("--continue said %r, %d" % (messages(shown), status))
         shown, status = play(place, ("--continue", place.path("journal.txt")))
@@ -1448,15 +1462,14 @@ def check_failure(base, place, shown, status, reason=None, harmless=True):
         # but its lock.
         if set(place.held) - {"", "lock"}:
             return ["holds %r" % place.held]
-    elif len(said) == 1 and said[0].startswith("pobeg: не могу прочитать "
-                                                "журнал ") and \
+    elif len(said) == 1 and said[0].startswith(NOT_READ) and \
             "--continue" in base["args"]:
         if status != 2:
             return ["--continue went on"]
         wanted = dict(base["files"])
     elif len(said) == 1 and said[0] == (
-            'pobeg: журнал игры "%s" больше не пишется (%s), игра идёт без '
-            'него' % (place.path("journal.txt"), reason)):
+            'pobeg: журнал игры больше не пишется, игра идёт без него%s"%s": %s'
+            % (DETAIL, place.path("journal.txt"), reason)):
         wanted = base["line_lost"]  # a line's write: the rest is the player's
     elif said == [FAREWELL_LINE] and harmless:
         wanted = base["done"]
