@@ -1052,6 +1052,31 @@ def test_a_window_resized_narrow_is_told_once(binary):
     game.finish(130)
 
 
+def test_a_narrow_window_is_told_where_errors_go(binary):
+    """With the error stream in a file, the hint goes there, once, and the
+    screen drawn again for the resize has none of it."""
+    work = tempfile.mkdtemp(prefix="pobeg-narrow-")
+    errors = os.path.join(work, "errors")
+    game = Game(binary, errors=errors)
+    child = game.child
+    child.expect_exact(PAUSE)
+    child.send("x")
+    child.expect_exact(MENU_END)
+    child.logfile_read = shown = io.StringIO()
+    for rows, columns in ((12, 40), (LINES, COLUMNS), (12, 40)):
+        assert quiet(child), "the battle menu must wait"
+        resize(game.terminal, rows, columns)
+        child.expect_exact(CLEAR + "Сторвен: 60 ЕЗ")
+        child.expect_exact(MENU_END)
+    assert quiet(child), "the battle menu must wait"
+    child.sendcontrol("c")
+    game.finish(130)
+    with open(errors, encoding="utf-8") as f:
+        said = f.read()
+    shutil.rmtree(work, ignore_errors=True)
+    assert said.count(NARROW) == 1 and NARROW not in shown.getvalue(), (said, shown.getvalue())
+
+
 @needs_editor
 def test_tab_completes_nothing(binary):
     """Tab is a character like any other: no file name is completed, not
