@@ -164,6 +164,33 @@ def input_file():
     return f, len(data)
 
 
+def output_over_a_size_limit(ignore_sigxfsz):
+    """Standard output a file that meets a limit on the size of files: as
+    any program, killed by SIGXFSZ where that is the default; with SIGXFSZ
+    ignored, the write errors are ignored and the game plays to the end."""
+    import resource
+    problems = []
+    stdin, size = input_file()
+    limit = 4096
+
+    def limited():
+        signal.signal(signal.SIGXFSZ,
+                      signal.SIG_IGN if ignore_sigxfsz else signal.SIG_DFL)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    with stdin, tempfile.TemporaryFile() as out:
+        game = subprocess.Popen([BINARY], stdin=stdin, stdout=out,
+                                stderr=subprocess.PIPE, env=ENV,
+                                preexec_fn=limited)
+        status = finish(game, problems)
+        written = os.fstat(out.fileno()).st_size
+    wanted = 0 if ignore_sigxfsz else -signal.SIGXFSZ
+    if status is not None and status != wanted:
+        problems.append("exit status %d, wanted %d" % (status, wanted))
+    if written > limit:
+        problems.append("wrote %d bytes past the limit" % written)
+    return problems
+
+
 def unwritable_output(how):
     problems = []
     stdin, size = input_file()
@@ -589,6 +616,10 @@ CASES = [
     ("reader_gone_at_a_terminal", reader_gone_at_terminal),
     ("output_dev_full", lambda: unwritable_output("/dev/full")),
     ("output_closed", lambda: unwritable_output("closed")),
+    ("output_over_a_size_limit_sigxfsz_default",
+     lambda: output_over_a_size_limit(False)),
+    ("output_over_a_size_limit_sigxfsz_ignored",
+     lambda: output_over_a_size_limit(True)),
     ("input_a_directory", lambda: unreadable_input("directory")),
     ("input_closed", lambda: unreadable_input("closed")),
     ("input_open_for_writing_only", lambda: unreadable_input("write-only")),
