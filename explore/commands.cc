@@ -27,17 +27,23 @@ const wchar_t kHowGamesEnd[] =
     L"Слово выхода бой не прерывает: Ctrl-D (или Ctrl-C) кончает игру, а в\n"
     L"терминале игра остаётся в журнале.";
 
-void HelpCommand(std::wstring) {
+void HelpCommand(std::u16string_view) {
   std::wstring_view ends = HowGamesEnd();
   PrintLine(kHelp, ends.empty() ? kHowGamesEnd : ends);
 }
 
 }  // namespace
 
-bool ContainsAny(std::wstring_view line,
+// The words are the game's own, all of the Basic Multilingual Plane: each
+// character is one unit of the line's UTF-16.
+bool ContainsAny(std::u16string_view line,
                  std::span<const std::wstring_view> words) {
   for (std::wstring_view word : words) {
-    if (line.find(word) != std::wstring_view::npos) return true;
+    for (size_t at = 0; at + word.size() <= line.size(); ++at) {
+      size_t i = 0;
+      while (i < word.size() && line[at + i] == word[i]) ++i;
+      if (i == word.size()) return true;
+    }
   }
   return false;
 }
@@ -46,13 +52,13 @@ void RunCommandLoop() {
   ShowRoom(*Hero);
   for (;;) {
     PrintText(L"Введи команду (help для справки)------> ");
-    std::wstring line = ReadCommandLine();
+    std::u16string line = ReadCommandLine();
     PrintLine();
-    DispatchCommand(std::move(line));
+    DispatchCommand(line);
   }
 }
 
-void DispatchCommand(std::wstring line) {
+void DispatchCommand(std::u16string_view line) {
   bool handled = false;
   if (ContainsAny(line, {L"возьми"sv, L"подбери"sv})) {
     TakeCommand(line);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/codec.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
 
@@ -27,7 +28,7 @@ TEST(ContainsAnyTest, ExactSubstringOfAnyWord) {
       {L"kлюч", {L"ключ"}, false},         // Latin k
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ContainsAny(c.line, c.words), c.found)
+    EXPECT_EQ(ContainsAny(ToUtf16(c.line), c.words), c.found)
         << testing::PrintToString(std::wstring(c.line));
   }
 }
@@ -40,7 +41,7 @@ class CommandsTest : public GameTest {
     ZombieCellmate->room = nullptr;
   }
   std::wstring Dispatch(const std::wstring& line) {
-    EXPECT_FALSE(Run("", [&] { DispatchCommand(line); }));
+    EXPECT_FALSE(Run("", [&] { DispatchCommand(ToUtf16(line)); }));
     return Output();
   }
   // The dispatcher's answer when no command word is in the line.
@@ -102,7 +103,7 @@ TEST_F(CommandsTest, QuitWordsEndTheGameAtOnce) {
 }
 
 TEST_F(CommandsTest, GoThenQuit) {
-  EXPECT_TRUE(Run("", [] { DispatchCommand(L"иди к выходу"); }));
+  EXPECT_TRUE(Run("", [] { DispatchCommand(u"иди к выходу"); }));
   EXPECT_EQ(Output(), Scenery(HeroCell) +
                           L"Здесь лежит труп: Зомби-сокамерник\n"
                           L"Не знаю я такого направления для ходьбы.\n");

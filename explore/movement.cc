@@ -21,7 +21,7 @@ const DirectionWords kDirections[] = {
 
 }  // namespace
 
-void GoCommand(std::wstring line) {
+void GoCommand(std::u16string_view line) {
   bool matched = false;
   for (const DirectionWords& direction : kDirections) {
     if (!ContainsAny(line, std::span(direction.words, direction.count))) {
