@@ -13,6 +13,7 @@
 #include "console/memory_console.h"
 #include "explore/commands.h"
 #include "explore/room_view.h"
+#include "explore/words.h"
 #include "tests/fresh_game.h"
 #include "world/entities.h"
 #include "world/world.h"

@@ -1,39 +1,63 @@
 #include "explore/commands.h"
 
 #include "console/console.h"
+#include "explore/items.h"
+#include "explore/movement.h"
 #include "explore/room_view.h"
+#include "explore/words.h"
 #include "world/world.h"
-
-using namespace std::literals;
 
 namespace {
 
-const wchar_t kHelp[] =
-    L"Пиши, что делать, своими словами и маленькими буквами (Иди или ИДИ игра\n"
-    L"не узнает); игра ищет в строке такие слова:\n"
-    L"  иди                    - идти, и направление:\n"
-    L"                           вперед, вперёд, верх, север; назад, вниз, юг;\n"
-    L"                           право, восток; лево, запад\n"
-    L"  возьми, подбери        - взять предмет (возьми ключ)\n"
-    L"  брось, выброси         - бросить предмет\n"
-    L"  посмотри, погляди      - осмотреть предмет\n"
-    L"  help, помощь, справка  - эта справка\n"
-    L"  выход, выйди           - конец игры\n"
-    L"В бою нажми клавишу и Enter: а - ударить оружием в руках, б - ударить "
-    L"ногой,\nв - сменить оружие (затем номер слота от 0 до 5 и Enter).\n"
-    L"Слово выхода бой не прерывает: Ctrl-D (или Ctrl-C) кончает игру, а в\n"
-    L"терминале игра остаётся в журнале.";
+// A command's words, then what it does, in the help's second column.
+std::wstring HelpLine(Command command, std::wstring_view does) {
+  std::wstring line = L"  " + Listed(WordsOf(command));
+  line.resize(25, L' ');
+  return line + L"- " + std::wstring(does) + L"\n";
+}
 
-void HelpCommand(std::wstring) { PrintLine(kHelp); }
+void RunCommand(Command command, const std::wstring& line) {
+  switch (command) {
+    case Command::kTake:
+      TakeCommand(line);
+      break;
+    case Command::kDrop:
+      DropCommand(line);
+      break;
+    case Command::kLook:
+      LookCommand(line);
+      break;
+    case Command::kGo:
+      GoCommand(line);
+      break;
+    case Command::kHelp:
+      PrintLine(HelpText());
+      break;
+    case Command::kQuit:
+      EndGame();
+  }
+}
 
 }  // namespace
 
-bool ContainsAny(std::wstring_view line,
-                 std::span<const std::wstring_view> words) {
-  for (std::wstring_view word : words) {
-    if (line.find(word) != std::wstring_view::npos) return true;
-  }
-  return false;
+std::wstring HelpText() {
+  const std::wstring under = std::wstring(27, L' ');
+  return L"Пиши, что делать, своими словами и маленькими буквами (Иди или ИДИ "
+         L"игра\nне узнает); игра ищет в строке такие слова:\n" +
+         HelpLine(Command::kGo, L"идти, и направление:") + under +
+         Listed({North, South}) + L";\n" + under + Listed({East, West}) +
+         L"\n" +
+         HelpLine(Command::kTake, L"взять предмет (" +
+                                      std::wstring(WordsOf(Command::kTake)[0]) +
+                                      L" ключ)") +
+         HelpLine(Command::kDrop, L"бросить предмет") +
+         HelpLine(Command::kLook, L"осмотреть предмет") +
+         HelpLine(Command::kHelp, L"эта справка") +
+         HelpLine(Command::kQuit, L"конец игры") +
+         L"В бою нажми клавишу и Enter: а - ударить оружием в руках, б - "
+         L"ударить ногой,\nв - сменить оружие (затем номер слота от 0 до 5 и "
+         L"Enter).\nСлово выхода бой не прерывает: Ctrl-D (или Ctrl-C) кончает "
+         L"игру, а в\nтерминале игра остаётся в журнале.";
 }
 
 void RunCommandLoop() {
@@ -48,27 +72,11 @@ void RunCommandLoop() {
 
 void DispatchCommand(std::wstring line) {
   bool handled = false;
-  if (ContainsAny(line, {L"возьми"sv, L"подбери"sv})) {
-    TakeCommand(line);
+  for (const CommandWords& command : kCommandWords) {
+    if (!ContainsAny(line, command.words)) continue;
+    RunCommand(command.command, line);
     handled = true;
   }
-  if (ContainsAny(line, {L"брось"sv, L"выброси"sv})) {
-    DropCommand(line);
-    handled = true;
-  }
-  if (ContainsAny(line, {L"посмотри"sv, L"погляди"sv})) {
-    LookCommand(line);
-    handled = true;
-  }
-  if (ContainsAny(line, {L"иди"sv})) {
-    GoCommand(line);
-    handled = true;
-  }
-  if (ContainsAny(line, {L"help"sv, L"помощь"sv, L"справка"sv})) {
-    HelpCommand(line);
-    handled = true;
-  }
-  if (ContainsAny(line, {L"выход"sv, L"выйди"sv})) EndGame();
   if (!handled) {
     ShowRoom(*Hero);
     PrintLine(L"Не могу понять команду. Перефразируй её.");

@@ -1,27 +1,15 @@
-// The command loop, the dispatcher and the handlers it calls.
+// The command loop and the dispatcher, which hands each line to the
+// commands whose words it holds.
 #ifndef POBEG_EXPLORE_COMMANDS_H_
 #define POBEG_EXPLORE_COMMANDS_H_
 
-#include <initializer_list>
-#include <span>
 #include <string>
-#include <string_view>
-
-// True when any of |words| occurs in |line|, exactly as typed: no case
-// folding, found inside longer words too.
-bool ContainsAny(std::wstring_view line,
-                 std::span<const std::wstring_view> words);
-inline bool ContainsAny(std::wstring_view line,
-                        std::initializer_list<std::wstring_view> words) {
-  return ContainsAny(line, std::span(words.begin(), words.size()));
-}
 
 [[noreturn]] void RunCommandLoop();
 void DispatchCommand(std::wstring line);
 
-void GoCommand(std::wstring line);
-void TakeCommand(std::wstring line);
-void DropCommand(std::wstring line);
-void LookCommand(std::wstring line);
+// What the help command says: the words of the commands and the battle's
+// keys.
+std::wstring HelpText();
 
 #endif  // POBEG_EXPLORE_COMMANDS_H_

@@ -1,4 +1,5 @@
 #include "explore/commands.h"
+#include "explore/words.h"
 
 #include <gtest/gtest.h>
 
@@ -6,31 +7,6 @@
 #include "world/world.h"
 
 namespace {
-
-TEST(ContainsAnyTest, ExactSubstringOfAnyWord) {
-  struct Case {
-    const wchar_t* line;
-    std::initializer_list<std::wstring_view> words;
-    bool found;
-  };
-  const Case cases[] = {
-      {L"иди вперед", {L"иди"}, true},
-      {L"что ты видишь", {L"иди"}, true},  // inside a longer word
-      {L"Иди вперед", {L"иди"}, false},    // case counts
-      {L"иди к выходу", {L"выход", L"выйди"}, true},
-      {L"выйди", {L"выход", L"выйди"}, true},
-      {L"вперёд", {L"вперед"}, false},     // е is not ё
-      {L"иди", {L"иди "}, false},
-      {L"", {L"иди"}, false},
-      {L"take the ключ", {L"a", L"b", L"c", L"ключ"}, true},
-      {L"ключ", {L"ключи"}, false},
-      {L"kлюч", {L"ключ"}, false},         // Latin k
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ContainsAny(c.line, c.words), c.found)
-        << testing::PrintToString(std::wstring(c.line));
-  }
-}
 
 class CommandsTest : public GameTest {
  protected:
@@ -58,36 +34,14 @@ TEST_F(CommandsTest, LinesWithoutACommandWordAreNotUnderstood) {
   }
 }
 
-TEST_F(CommandsTest, EveryCommandWordRunsItsHandler) {
-  const std::wstring view = Scenery(HeroCell) +
-                            L"Здесь лежит труп: Зомби-сокамерник\n";
-  struct Case {
-    const wchar_t* line;
-    std::wstring answer;
-  };
-  const Case cases[] = {
-      {L"возьми ключ", view + L"Здесь этого нет.\n"},
-      {L"подбери ключ", view + L"Здесь этого нет.\n"},
-      {L"брось ключ", L"У тебя этого нет.\n"},
-      {L"выброси ключ", L"У тебя этого нет.\n"},
-      {L"посмотри на ключ", L"Здесь этого нет.\n"},
-      {L"погляди на ключ", L"Здесь этого нет.\n"},
-      {L"иди", view + L"Не знаю я такого направления для ходьбы.\n"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Dispatch(c.line), c.answer)
-        << testing::PrintToString(std::wstring(c.line));
-  }
-}
-
 TEST_F(CommandsTest, ACommandWordOneLetterShortIsNoCommand) {
-  for (std::wstring word :
-       {L"возьми", L"подбери", L"брось", L"выброси", L"посмотри", L"погляди",
-        L"иди", L"выход", L"выйди", L"help", L"помощь", L"справка"}) {
-    for (const std::wstring& line :
-         {word.substr(0, word.size() - 1), word.substr(1)}) {
-      EXPECT_EQ(Dispatch(line), NotUnderstood())
-          << testing::PrintToString(line);
+  for (const CommandWords& command : kCommandWords) {
+    for (std::wstring_view word : command.words) {
+      for (std::wstring_view line :
+           {word.substr(0, word.size() - 1), word.substr(1)}) {
+        EXPECT_EQ(Dispatch(std::wstring(line)), NotUnderstood())
+            << testing::PrintToString(std::wstring(line));
+      }
     }
   }
 }
@@ -136,15 +90,13 @@ TEST_F(CommandsTest, AWordTwiceRunsItsHandlerOnce) {
   EXPECT_EQ(Dispatch(L"брось брось"), L"У тебя этого нет.\n");
 }
 
-TEST_F(CommandsTest, HelpNamesTheWordsAndKeysBelowTheCommandLine) {
+// The words themselves: words_test.cc.
+TEST_F(CommandsTest, HelpNamesTheKeysBelowTheCommandLine) {
   for (const wchar_t* line : {L"help", L"помощь", L"дай справка"}) {
     std::wstring out = Dispatch(line);
     EXPECT_EQ(out.find(L'\f'), std::wstring::npos);  // no screen clear
     for (const wchar_t* word :
-         {L"возьми", L"подбери", L"брось", L"выброси", L"посмотри", L"погляди",
-          L"иди", L"вперед", L"вперёд", L"назад", L"право", L"лево", L"север",
-          L"юг", L"восток", L"запад", L"выход", L"выйди", L"help", L"а -",
-          L"б -", L"в -", L"0", L"5", L"маленькими буквами"}) {
+         {L"а -", L"б -", L"в -", L"0", L"5", L"маленькими буквами"}) {
       EXPECT_NE(out.find(word), std::wstring::npos) << line;
     }
     EXPECT_EQ(out.back(), L'\n');

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "explore/commands.h"
+#include "explore/movement.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "explore/words.h"
 
 #ifndef POBEG_VERSION
 #define POBEG_VERSION "0"
@@ -10,7 +11,7 @@
 
 namespace {
 
-const wchar_t kUsage[] =
+const wchar_t kUsageHead[] =
     L"Использование: pobeg [--continue [ФАЙЛ] | --new] [--transcript ФАЙЛ] "
     L"[--plain]\n"
     L"               pobeg -h | --help | --version\n"
@@ -18,14 +19,9 @@ const wchar_t kUsage[] =
     L"Побег - текстовое приключение на русском языке. Сторвен приходит в себя\n"
     L"в тюремной камере рядом с сокамерником-зомби. Выберись из камеры, пройди\n"
     L"тюремный блок и одолей зомби и трёх охранников.\n"
-    L"\n"
-    L"Команды пишутся свободной фразой и маленькими буквами (Иди или ИДИ игра\n"
-    L"не узнает), в ней ищутся слова:\n"
-    L"  иди и направление: вперед, вперёд, верх, север; назад, вниз, юг;\n"
-    L"    право, восток; лево, запад;\n"
-    L"  возьми, подбери; брось, выброси; посмотри, погляди (например:\n"
-    L"    возьми ключ);\n"
-    L"  help, помощь, справка - подсказка; выход, выйди - конец игры.\n"
+    L"\n";
+
+const wchar_t kUsageTail[] =
     L"\n"
     L"В бою: а - удар или выстрел оружием в руках, б - удар ногой,\n"
     L"в - сменить оружие (затем номер слота от 0 до 5). После клавиши\n"
@@ -50,6 +46,22 @@ const wchar_t kUsage[] =
     L"  --plain            для программ чтения с экрана и узких терминалов:\n"
     L"                     без очистки экрана и плана, с выходами из комнаты.";
 
+// How to play, from the table of words, between the head and the tail.
+std::wstring Usage() {
+  auto words = [](Command command) { return Listed(WordsOf(command)); };
+  return kUsageHead +
+         (L"Команды пишутся свободной фразой и маленькими буквами (Иди или "
+          L"ИДИ игра\nне узнает), в ней ищутся слова:\n  " +
+          words(Command::kGo) + L" и направление: " +
+          Listed({North, South}) + L";\n    " + Listed({East, West}) +
+          L";\n  " + words(Command::kTake) + L"; " + words(Command::kDrop) +
+          L"; " + words(Command::kLook) + L" (например:\n    " +
+          std::wstring(WordsOf(Command::kTake)[0]) + L" ключ);\n  " +
+          words(Command::kHelp) + L" - подсказка; " + words(Command::kQuit) +
+          L" - конец игры.\n") +
+         kUsageTail;
+}
+
 bool IsHelp(std::string_view argument) {
   return argument == "--help" || argument == "-h";
 }
@@ -68,7 +80,7 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (IsHelp(argument)) {
-      PrintLine(kUsage);
+      PrintLine(Usage());
       EndProgram({0, false});
     }
     if (argument == "--version") {

@@ -30,9 +30,10 @@ TEST_F(OptionsTest, HelpTellsHowToPlayAndTheSessionOptions) {
   EXPECT_EQ(Handle({"--help"}), 0);
   std::wstring out = Output();
   for (const wchar_t* words : {
-           // the commands, the battle keys, how the game ends
-           L"pobeg", L"маленькими буквами", L"иди", L"возьми", L"брось", L"посмотри", L"выход",
-           L"help", L"а -", L"б -", L"в -", L"от 0 до 5", L"код выхода 0",
+           // the battle keys and how the game ends (the command words:
+           // words_test.cc)
+           L"pobeg", L"маленькими буквами", L"а -", L"б -", L"в -",
+           L"от 0 до 5", L"код выхода 0",
            // the session options and where the journal is kept
            L"--continue [ФАЙЛ]", L"--new", L"--transcript ФАЙЛ", L"--plain",
            L"XDG_STATE_HOME", L"~/.local/state/pobeg"}) {

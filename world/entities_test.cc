@@ -4,7 +4,7 @@
 
 #include "combat/attacks.h"
 #include "combat/battle.h"
-#include "explore/commands.h"
+#include "explore/movement.h"
 #include "explore/room_view.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
