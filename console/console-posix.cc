@@ -235,7 +235,6 @@ class PosixConsole final : public ConsoleDevice {
       } else if (inEnded_) {
         return -1;
       }
-      if (inEnded_) continue;
       // About to wait for input: whoever drives the game must see all of
       // its answer first.
       if (inputTerminal_) BeforeWait();

@@ -130,8 +130,6 @@ int ReadKey() {
   return device->ReadKey();
 }
 
-void SkipOneChar() { NeedChar(); }
-
 std::optional<int32_t> ReadNumber() {
   int c = NeedChar();
   while (IsSpace(c)) c = NeedChar();

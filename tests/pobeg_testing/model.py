@@ -113,9 +113,6 @@ class Console:
     def ReadMenuKey(self):
         return self._take()
 
-    def SkipOneChar(self):
-        self._take()
-
     def ReadNumber(self):
         """The number read, or None on failure; the stopping char stays."""
         while True:
