@@ -108,15 +108,15 @@ TEST_F(CommandsTest, HelpNamesTheKeysBelowTheCommandLine) {
 TEST_F(CommandsTest, HelpColumnsLineUp) {
   std::wstring out = Dispatch(L"help");
   size_t dash = std::wstring::npos;
-  int words = 0;
+  std::wstring firstColumn;
   for (size_t start = 0, end; start < out.size(); start = end + 1) {
     end = out.find(L'\n', start);
     std::wstring line = out.substr(start, end - start);
     EXPECT_LE(line.size(), 80u) << line;
     if (line.rfind(L"  ", 0) != 0) continue;
     if (line[2] != L' ') {
-      ++words;
       size_t at = line.find(L" - ");
+      firstColumn += line.substr(0, at) + L"\n";
       ASSERT_NE(at, std::wstring::npos) << line;
       if (dash == std::wstring::npos) dash = at;
       EXPECT_EQ(at, dash) << line;
@@ -124,15 +124,11 @@ TEST_F(CommandsTest, HelpColumnsLineUp) {
       EXPECT_EQ(line.find_first_not_of(L' '), dash + 3) << line;
     }
   }
-  EXPECT_EQ(words, 6);
-}
-
-// How a battle is left: not by the quit word.
-TEST_F(CommandsTest, HelpTellsHowABattleIsLeft) {
-  EXPECT_NE(Dispatch(L"help").find(
-                L"\nСлово выхода бой не прерывает: Ctrl-D (или Ctrl-C) кончает "
-                L"игру, а в\nтерминале игра остаётся в журнале.\n"),
-            std::wstring::npos);
+  // A line for each command, its words in the first column.
+  for (const CommandWords& command : kCommandWords) {
+    EXPECT_NE(firstColumn.find(L"  " + Listed(command.words) + L" "),
+              std::wstring::npos);
+  }
 }
 
 TEST_F(CommandsTest, EachLineIsPromptedAndFollowedByAnEmptyLine) {

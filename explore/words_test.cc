@@ -144,4 +144,21 @@ TEST_F(WordsTest, EveryDirectionWordIsInBothHelpsAndTakesItsWay) {
   }
 }
 
+// The quit word does not end a battle: both helps say how one is left, in
+// the same words.
+TEST_F(WordsTest, BothHelpsTellHowABattleIsLeft) {
+  auto sentence = [](std::wstring text) {
+    for (wchar_t& c : text) {
+      if (c == L'\n') c = L' ';
+    }
+    size_t at = text.find(L"Слово выхода бой не прерывает");
+    if (at == std::wstring::npos) return std::wstring();
+    return text.substr(at, text.find(L'.', at) - at);
+  };
+  const std::wstring inGame = sentence(inGameHelp_);
+  EXPECT_NE(inGame.find(L"Ctrl-D"), std::wstring::npos) << inGame;
+  EXPECT_NE(inGame.find(L"Ctrl-C"), std::wstring::npos) << inGame;
+  EXPECT_EQ(sentence(usage_), inGame);
+}
+
 }  // namespace

@@ -23,10 +23,12 @@ import threading
 
 import pexpect
 
-from pobeg_testing import scenarios
+from pobeg_testing import scenarios, texts
 from pobeg_testing.scenarios import Skip
 from pobeg_testing.state import state_env, work_folder
 from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT
+from pobeg_testing.texts import (KEPT_NO_MORE, LINK, NOT_CONTINUED, NOT_KEPT,
+                                 NOT_REGULAR)
 from pobeg_testing.walks import FULL_WALK
 
 TIMEOUT = 15
@@ -36,11 +38,8 @@ OPENING = "а\n" * 4
 CURRENT = FULL_WALK[:FULL_WALK.index("иди на юг\n")]
 PREVIOUS = OPENING + "осмотрись\n"
 LETTER = b"the player's own letter\n"
-NOT_KEPT = "pobeg: журнал игры не пишется ("
-KEPT_NO_MORE = "больше не пишется"
-NOT_CONTINUED = "pobeg: игру не продолжить: журнал игры не пишется ("
 FAREWELL = "pobeg --continue"
-FAREWELL_LINE = "pobeg: игра записана, продолжить её: pobeg --continue"
+FAREWELL_LINE = texts.FAREWELL
 NOBODY = 65534
 
 
@@ -293,8 +292,6 @@ def kill_left_aside(place):
     place.put("previous-journal.txt", OPENING)
 
 
-LINK = "это символьная ссылка"
-NOT_REGULAR = "это не обычный файл"
 
 FS_CASES = [
     ("journal_a_link", link_to_letter("journal.txt"),
