@@ -843,6 +843,31 @@ def test_output_at_a_terminal_is_shown_line_by_line(binary):
     return problem
 
 
+def test_a_message_a_clear_took_is_said_again_as_the_game_ends(binary):
+    """Input from a file, nothing waited for: the transcript fails, the next
+    screen clears its message away, and the game ends at the end of input.
+    The message is said again under the last screen, where it is read."""
+    work = tempfile.mkdtemp(prefix="pobeg-said-again-")
+    script = os.path.join(work, "script")
+    with open(script, "w") as f:
+        f.write("а\n")  # one round, then the next round's screen
+    transcript = os.path.join(work, "transcript")
+    # No byte may go to any file: the transcript's first write fails.
+    child = spawn("/bin/sh", ["-c", 'ulimit -f 0; trap "" XFSZ; '
+                              'exec "$0" --transcript "$1" < "$2"',
+                              binary, transcript, script], ENV)
+    try:
+        child.expect(pexpect.EOF)
+    finally:
+        child.terminal.close()
+    shown = child.before
+    shutil.rmtree(work, ignore_errors=True)
+    assert child.terminal.process.returncode == 0
+    assert "больше не пишется" in shown[:shown.rfind(CLEAR)], shown[-300:]
+    last = shown[shown.rfind(CLEAR):]
+    assert "Сторвен: " in last and "больше не пишется" in last, last
+
+
 def test_a_pause_after_the_input_ended_mid_line_does_not_wait(binary):
     """Ctrl-D after a half-typed line hands that line over, a second Ctrl-D
     ends the input: the line plays, and the pause it leads to waits for no
