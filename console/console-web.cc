@@ -3,12 +3,16 @@
 // The module is made with a host object that the page or a script passes in:
 //   terminal        true for the page's terminal, false for a pipe
 //   write(bytes)    shows UTF-8 output
-//   read()          a promise of the next input, whole characters (a string
+//   read(kind)      a promise of the next input, whole characters (a string
 //                   or UTF-8 bytes; at a terminal, one typed line and its
-//                   line feed), or of null once the input has ended
+//                   line feed), or of null once the input has ended; |kind|
+//                   is what the line answers: "battle" (the battle menu's
+//                   key), "slot" (the weapon menu's), "command" or "line"
 //   readLine()      at a terminal: a promise of one command line, without
 //                   its line feed, kept in the line history
 //   waitForKey()    at a terminal: a promise kept by the next key press
+//   newScreen()     at a terminal, with --plain: a new screen starts after
+//                   all written so far (optional)
 //   onExit(status)  the game is over; at a terminal the player has heard that
 //                   a key starts another and pressed one (unless the status
 //                   is not 0: the game was refused before it began, and has
@@ -19,6 +23,7 @@
 #include <emscripten.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,10 +43,11 @@ EM_JS(void, HostWriteError, (const char* line), {
   err(UTF8ToString(line));
 });
 
-// The host's next input, a command line or anything else, in a malloc'ed
-// buffer whose size goes to |size|; null once the input has ended.
-EM_ASYNC_JS(char*, HostRead, (int commandLine, size_t* size), {
-  let input = await (commandLine ? Module["readLine"]() : Module["read"]());
+// The host's next input, a command line (|kind| 0) or a line of the kind
+// named by |kind|, in a malloc'ed buffer whose size goes to |size|; null
+// once the input has ended.
+EM_ASYNC_JS(char*, HostRead, (const char* kind, size_t* size), {
+  let input = await (kind ? Module["read"](UTF8ToString(kind)) : Module["readLine"]());
   if (input == null) return 0;
   if (typeof input == "string") input = new TextEncoder().encode(input);
   const bytes = _malloc(input.length + 1);
@@ -52,6 +58,10 @@ EM_ASYNC_JS(char*, HostRead, (int commandLine, size_t* size), {
 
 EM_ASYNC_JS(void, HostWaitForKey, (), { await Module["waitForKey"](); });
 
+EM_JS(void, HostNewScreen, (), {
+  if (Module["newScreen"]) Module["newScreen"]();
+});
+
 // Tells the host and never comes back: the game waits for nothing, for
 // good, and the module is dropped once the host lets go of it.
 EM_ASYNC_JS(void, HostExit, (int status), {
@@ -61,6 +71,11 @@ EM_ASYNC_JS(void, HostExit, (int status), {
 
 const wchar_t kGameOver[] =
     L"Игра окончена. Нажмите любую клавишу, чтобы начать новую.";
+
+// The page has no keys that end a game: a game is left by leaving the page.
+const wchar_t kHowGamesEnd[] =
+    L"Слово выхода бой не прерывает. Закрытая или обновлённая страница игру не\n"
+    L"кончает: она предложит продолжить эту игру или начать новую.";
 
 class WebConsole final : public ConsoleDevice {
  public:
@@ -94,7 +109,8 @@ class WebConsole final : public ConsoleDevice {
       FlushAll();
       in_.clear();
       inPos_ = 0;
-      inEnded_ = !TakeInput(false, in_);
+      inEnded_ = !TakeInput(Kind(), in_);
+      reading_.reset();
     }
     wchar_t c;
     inPos_ += ::Decode(Charset::kUtf8, in_.data() + inPos_, in_.size() - inPos_,
@@ -107,7 +123,8 @@ class WebConsole final : public ConsoleDevice {
     if (!terminal_ || inPos_ < in_.size() || inEnded_) return false;
     FlushAll();
     std::string bytes;
-    if (TakeInput(true, bytes)) {
+    reading_.reset();
+    if (TakeInput(nullptr, bytes)) {
       line = DecodeAll(Charset::kUtf8, bytes);
     } else {
       inEnded_ = true;
@@ -129,6 +146,18 @@ class WebConsole final : public ConsoleDevice {
   // The page's terminal is the player's: the game keeps its journal.
   bool InputIsTerminal() const override { return terminal_; }
 
+  void Expect(Reading what) override { reading_ = what; }
+
+  void MarkScreen() override {
+    if (!terminal_) return;
+    FlushAll();
+    HostNewScreen();
+  }
+
+  std::wstring_view HowGamesEnd() const override {
+    return terminal_ ? kHowGamesEnd : std::wstring_view();
+  }
+
   // A game that ends waits for the key that starts the next; one refused
   // before it began (a journal that cannot be taken up) goes at once, so
   // that the page can say why and start another.
@@ -142,10 +171,25 @@ class WebConsole final : public ConsoleDevice {
   }
 
  private:
-  // Fills |bytes| with the host's next input; false once it has ended.
-  static bool TakeInput(bool commandLine, std::string& bytes) {
+  // What the line read now answers, as the page names it.
+  const char* Kind() const {
+    if (!reading_) return "line";
+    switch (*reading_) {
+      case Reading::kMenuKey:
+        return "battle";
+      case Reading::kNumber:
+        return "slot";
+      case Reading::kCommandLine:
+        return "command";
+    }
+    return "line";
+  }
+
+  // Fills |bytes| with the host's next input, a command line when |kind| is
+  // null; false once it has ended.
+  static bool TakeInput(const char* kind, std::string& bytes) {
     size_t size = 0;
-    char* data = HostRead(commandLine ? 1 : 0, &size);
+    char* data = HostRead(kind, &size);
     if (data == nullptr) return false;
     bytes.assign(data, size);
     std::free(data);
@@ -153,6 +197,7 @@ class WebConsole final : public ConsoleDevice {
   }
 
   bool terminal_ = false;
+  std::optional<Reading> reading_;  // what the game said it reads next
   std::string out_;
   // Each piece of input holds whole characters: one typed line, or all that
   // a pipe gives.

@@ -95,6 +95,8 @@ void ClearScreen() { device->Clear(); }
 
 bool InputIsTerminal() { return device->InputIsTerminal(); }
 
+std::wstring_view HowGamesEnd() { return device->HowGamesEnd(); }
+
 void Pause() {
   bool ownPrompt = !device->WritesPausePrompt();
   if (ownPrompt) device->Write(kPausePrompt);
@@ -106,6 +108,7 @@ void Pause() {
 }
 
 std::wstring ReadCommandLine() {
+  device->Expect(Reading::kCommandLine);
   std::wstring line;
   if (pushedCount == 0) {
     bool ended = false;
@@ -122,7 +125,10 @@ std::wstring ReadCommandLine() {
   return line;
 }
 
-wchar_t ReadMenuKey() { return static_cast<wchar_t>(NeedChar()); }
+wchar_t ReadMenuKey() {
+  device->Expect(Reading::kMenuKey);
+  return static_cast<wchar_t>(NeedChar());
+}
 
 int ReadKey() {
   if (pushedCount > 0) return Take();
@@ -131,6 +137,7 @@ int ReadKey() {
 }
 
 std::optional<int32_t> ReadNumber() {
+  device->Expect(Reading::kNumber);
   int c = NeedChar();
   while (IsSpace(c)) c = NeedChar();
   bool negative = false;

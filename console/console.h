@@ -36,6 +36,9 @@ void ClearScreen();
 void Pause();
 // True when the player types at a terminal rather than through a pipe.
 bool InputIsTerminal();
+// What ends a game where the player plays, besides the quit word and a
+// defeat, in lines for the help; empty where the help's own words hold.
+std::wstring_view HowGamesEnd();
 
 // Every read below first puts all pending output on the screen. When the
 // input has ended with nothing read, the game writes a line feed and ends.

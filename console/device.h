@@ -7,6 +7,9 @@
 
 struct ProgramEnd;
 
+// The kinds of read, as the game's readers make them.
+enum class Reading { kCommandLine, kMenuKey, kNumber };
+
 struct ConsoleDevice {
   virtual ~ConsoleDevice() = default;
   virtual void Write(std::wstring_view text) = 0;
@@ -49,6 +52,17 @@ struct ConsoleDevice {
   virtual bool InputIsTerminal() const { return false; }
   // One line on the error stream should a signal end the game.
   virtual void SayOnSignal(std::wstring_view line) { (void)line; }
+  // What the game reads next, told before the read, for a device that shows
+  // the player the answers that fit (a page's buttons). The read may still
+  // be answered by what is left of the line before.
+  virtual void Expect(Reading what) { (void)what; }
+  // A new screen starts here, on a screen that is never cleared (the plain
+  // one): a device that can show where, such as a page, does.
+  virtual void MarkScreen() {}
+  // What ends a game where the player plays, besides the quit word and a
+  // defeat, as the help says it (lines of at most 80 columns); empty where
+  // the help's own words hold.
+  virtual std::wstring_view HowGamesEnd() const { return {}; }
 };
 
 // Routes every console operation to |device| and forgets pending input.

@@ -9,6 +9,11 @@
 
 namespace {
 
+// What ends a game at a terminal; a console that plays elsewhere says its own.
+const wchar_t kHowGamesEnd[] =
+    L"Слово выхода бой не прерывает: Ctrl-D (или Ctrl-C) кончает игру, а в\n"
+    L"терминале игра остаётся в журнале.";
+
 // A command's words, then what it does, in the help's second column.
 std::wstring HelpLine(Command command, std::wstring_view does) {
   std::wstring line = L"  " + Listed(WordsOf(command));
@@ -42,6 +47,7 @@ void RunCommand(Command command, const std::wstring& line) {
 
 std::wstring HelpText() {
   const std::wstring under = std::wstring(27, L' ');
+  std::wstring_view ends = HowGamesEnd();
   return L"Пиши, что делать, своими словами и маленькими буквами (Иди или ИДИ "
          L"игра\nне узнает); игра ищет в строке такие слова:\n" +
          HelpLine(Command::kGo, L"идти, и направление:") + under +
@@ -56,8 +62,8 @@ std::wstring HelpText() {
          HelpLine(Command::kQuit, L"конец игры") +
          L"В бою нажми клавишу и Enter: а - ударить оружием в руках, б - "
          L"ударить ногой,\nв - сменить оружие (затем номер слота от 0 до 5 и "
-         L"Enter).\nСлово выхода бой не прерывает: Ctrl-D (или Ctrl-C) кончает "
-         L"игру, а в\nтерминале игра остаётся в журнале.";
+         L"Enter).\n" +
+         std::wstring(ends.empty() ? kHowGamesEnd : ends);
 }
 
 void RunCommandLoop() {

@@ -13,8 +13,9 @@ namespace {
 void Look(KeptGame* kept) {
   kept->room = Hero->room->title;
   kept->health = Hero->health;
-  const Fighter* enemy = Hero->room->occupant;
-  kept->inBattle = enemy != nullptr && enemy->health > 0;
+  // The game stands only where it reads: never between an enemy's death
+  // and its removal.
+  kept->inBattle = Hero->room->occupant != nullptr;
 }
 
 }  // namespace

@@ -23,11 +23,14 @@ class KeptGameTest : public GameTest {
   bool Find(const std::string& journal, KeptGame* kept, std::string* err,
             bool strongZombie = false) {
     calls_.clear();
+    // As a process starts: no world yet, the random sequence at its start.
+    ReleaseWorld();
+    RestartRandom();
     return FindKeptGame(
         journal,
         [this, strongZombie] {
           calls_ += "g";
-          StartFreshWorld();
+          BuildWorld();
           if (strongZombie) {
             ZombieCellmate->health = 1000;
             ZombieCellmate->skill = 1000;
@@ -69,6 +72,8 @@ TEST_F(KeptGameTest, TellsWhereTheGameTakenUpStands) {
     if (kept.journal.size() < lost.size()) break;
   }
   const std::vector<Case> cases = {
+      {"nothing typed", "", "", true, false},
+      {"Enter, no key of the battle", "\n", "\n", true, true},
       {"a punch in the opening battle", "а\n", "а\n", true, true},
       {"the opening battle won", kWinOpening, kWinOpening, false, true},
       {"into the guard's room", kWinOpening + "иди вперёд\n",
@@ -92,9 +97,10 @@ TEST_F(KeptGameTest, TellsWhereTheGameTakenUpStands) {
     std::string err;
     ASSERT_TRUE(Find(c.journal, &kept, &err));
     EXPECT_EQ(calls_.back(), 'f');
+    EXPECT_EQ(calls_.find("gg"), std::string::npos) << "a world played twice";
     EXPECT_EQ(Hero, nullptr);  // forgotten
     EXPECT_EQ(kept.journal, c.takenUp);
-    EXPECT_EQ(kept.cut, c.journal.back() != '\n');
+    EXPECT_EQ(kept.cut, !c.journal.empty() && c.journal.back() != '\n');
     EXPECT_EQ(kept.inBattle, c.inBattle);
     EXPECT_EQ(kept.atPause, c.atPause);
 
@@ -121,6 +127,7 @@ TEST_F(KeptGameTest, TellsWhereTheGameTakenUpStands) {
   EXPECT_TRUE(kept.inBattle);
   EXPECT_FALSE(kept.atPause);
   EXPECT_EQ(calls_.back(), 'f');
+  EXPECT_EQ(calls_.find("gg"), std::string::npos) << "a world played twice";
 }
 
 // A journal that is no input of this game is not taken up, and says why.

@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "console/device.h"
 #include "session/journals.h"
-#include "session/replay.h"
+#include "session/kept_game.h"
 #include "session/session_console.h"
 #include "session/state_files.h"
 
@@ -65,6 +65,8 @@ struct Opening {
   std::string current;  // the current game's journal
   bool haveCurrent = false;
   bool noCurrentGame = true;  // none, or an empty journal
+  // A game is taken up: --continue, or the kept game offered.
+  bool resume = false;
   std::string journal;        // the one taken up
   // Whether the game taken up is the current one, named or not, and whether
   // its journal is taken up as the current one stands.
@@ -125,33 +127,53 @@ std::string ChooseWhatToContinue(const SessionOptions& options, Opening& at) {
   return options.journal;
 }
 
+// The game of the journal read at |source|, |taken| bytes of it, as it is
+// taken up: whole lines, and before the command line that quit or led into
+// a lost battle.
+void TakeUp(const std::string& source, size_t taken, KeptGame& kept,
+            Opening& at) {
+  if (kept.cut) {
+    PrintError(L"pobeg: последняя строка журнала " + Quoted(source) +
+               L" оборвана и отброшена, игра продолжается без неё");
+  }
+  at.journal = std::move(kept.journal);
+  at.unchanged = at.haveCurrent && at.sameGame && at.journal.size() == taken;
+}
+
 // Refuses the journal read at |source| unless it is a game's, played on
-// |game|, and cuts it where that game goes on.
+// |game|, and takes it up.
 void CheckJournal(const std::string& source, const std::function<void()>& game,
                   const std::function<void()>& forget, Opening& at) {
   // One game in memory is enough, however long its journal.
   at.current = std::string();
   const size_t taken = at.journal.size();
-  bool cut = false;
-  if (!KeepWholeLines(at.journal, cut)) {
-    Refuse(L"журнал " + Quoted(source) +
-           L" не годится: это не текст в UTF-8; он не тронут");
+  KeptGame kept;
+  std::string err;
+  if (!FindKeptGame(std::move(at.journal), game, forget, &kept, &err)) {
+    Refuse(L"журнал " + Quoted(source) + L" не годится: " +
+           DecodeAll(Charset::kUtf8, err) + L"; он не тронут");
   }
-  ReplayCheck check = CheckReplay(at.journal, game);
-  forget();
-  if (check.endsEarly) {
-    Refuse(L"журнал " + Quoted(source) +
-           L" не годится: игра в нём кончается раньше, чем он сам; "
-           L"он не тронут");
+  TakeUp(source, taken, kept, at);
+}
+
+// At a terminal, a plain start offers the current game, if it is one that
+// can be taken up: Enter takes it up as --continue does, н starts anew.
+void OfferCurrentGame(const SessionOptions& options,
+                      const std::function<void()>& game,
+                      const std::function<void()>& forget, Opening& at) {
+  if (!at.keep || at.problem || at.noCurrentGame || options.fresh) return;
+  const size_t taken = at.current.size();
+  KeptGame kept;
+  std::string err;
+  // A journal that cannot be taken up is no game to offer: it is put aside
+  // as ever.
+  if (!FindKeptGame(std::move(at.current), game, forget, &kept, &err)) return;
+  if (OfferKeptGame(kept, options.plain, kFarewell) ==
+      KeptGameAnswer::kNewGame) {
+    return;
   }
-  if (cut) {
-    PrintError(L"pobeg: последняя строка журнала " + Quoted(source) +
-               L" оборвана и отброшена, игра продолжается без неё");
-  }
-  // A game that ended by a quit word or a lost battle is taken up before
-  // the command line that quit or led into that battle.
-  if (check.ended) at.journal.resize(check.lastCommandLine);
-  at.unchanged = at.haveCurrent && at.sameGame && at.journal.size() == taken;
+  at.resume = true;
+  TakeUp(Journals(at.folder).Path(kCurrentJournal), taken, kept, at);
 }
 
 // Opened only once the journal is taken, so that a refused journal leaves
@@ -176,7 +198,7 @@ std::FILE* OpenTranscript(const SessionOptions& options, const Opening& at) {
 
 // The journal this game is kept in, or null when none is: the player is
 // told why, and a game to continue is refused.
-std::FILE* StartJournal(const SessionOptions& options, Opening& at) {
+std::FILE* StartJournal(Opening& at) {
   if (!at.keep) return nullptr;
   Journals journals(at.folder);
   std::FILE* file = nullptr;
@@ -191,12 +213,12 @@ std::FILE* StartJournal(const SessionOptions& options, Opening& at) {
     } else {
       // The game put aside is the previous one; an empty journal is no game.
       bool putAside = at.haveCurrent && !at.noCurrentGame &&
-                      !(options.resume && at.sameGame);
+                      !(at.resume && at.sameGame);
       at.problem = journals.Start(at.journal, putAside, &file);
     }
   }
   if (at.problem) {
-    if (options.resume) Refuse(NotContinued(at.problem));
+    if (at.resume) Refuse(NotContinued(at.problem));
     PrintError(L"pobeg: журнал игры не пишется (" + Told(at.problem) +
                L"), игра идёт без него");
   }
@@ -213,12 +235,15 @@ void OpenSession(const SessionOptions& options,
   at.keep = InputIsTerminal();
   OpenFolder(at);
   ReadCurrentGame(options, at);
-  if (options.resume) {
+  at.resume = options.resume;
+  if (at.resume) {
     std::string source = ChooseWhatToContinue(options, at);
     CheckJournal(source, game, forget, at);
   }
   std::FILE* transcript = OpenTranscript(options, at);
-  std::FILE* file = StartJournal(options, at);
+  // Asked only once every argument is found good.
+  if (!at.resume) OfferCurrentGame(options, game, forget, at);
+  std::FILE* file = StartJournal(at);
 
   session.Replay(std::move(at.journal));
   if (file != nullptr) {

@@ -69,6 +69,7 @@ void SessionConsole::Clear() {
   } else if (plain_) {
     Write(L"\n");
     FlushToScreen();
+    live_->MarkScreen();
   } else {
     live_->Clear();
     Tee(L"\f");

@@ -49,6 +49,10 @@ class SessionConsole final : public ConsoleDevice {
   void Close(const ProgramEnd& end) override;
   bool InputIsTerminal() const override { return live_->InputIsTerminal(); }
   void SayOnSignal(std::wstring_view line) override { live_->SayOnSignal(line); }
+  void Expect(Reading what) override { live_->Expect(what); }
+  std::wstring_view HowGamesEnd() const override {
+    return live_->HowGamesEnd();
+  }
 
  private:
   void GoLive();

@@ -46,6 +46,7 @@ class Terminal final : public ConsoleDevice {
   int ReadChar() override {
     waits.push_back({false, at_, screen.size()});
     if (at_ >= input_.size()) return -1;
+    if (at_ == 0 || input_[at_ - 1] == '\n') lineReads.push_back(expected_);
     if (at_ < echoed_ && (at_ == 0 || input_[at_ - 1] == '\n')) {
       size_t end = input_.find('\n', at_);
       end = end == std::string::npos ? input_.size() : end + 1;
@@ -62,11 +63,20 @@ class Terminal final : public ConsoleDevice {
     return DecodeAll(Charset::kUtf8, bytes);
   }
   void Close(const ProgramEnd&) override {}
+  void Expect(Reading what) override { expected_ = what; }
+  void MarkScreen() override { screen.append(kMark); }
+  std::wstring_view HowGamesEnd() const override { return howGamesEnd; }
 
+  // Where a plain screen marked a new screen.
+  static constexpr wchar_t kMark[] = L"§";
   std::wstring screen;
   std::vector<Wait> waits;
+  // What the game said it would read, as each line of input was begun.
+  std::vector<Reading> lineReads;
+  std::wstring howGamesEnd;
 
  private:
+  Reading expected_ = Reading::kCommandLine;
   std::string input_;
   size_t echoed_;
   size_t at_ = 0;
@@ -362,6 +372,72 @@ TEST_F(SessionTest, NoJournalIsANewGame) {
   EXPECT_EQ(resumed, Output());
   EXPECT_GT(alone.flushes, 10);
   EXPECT_EQ(player.flushes, alone.flushes);
+}
+
+// A plain screen clears nothing: where the game clears, a blank line, and
+// the device hears that a new screen starts after it, at every clear.
+TEST_F(SessionTest, APlainScreenMarksWhereEveryScreenStarts) {
+  const std::string typed = kWinOpening + "иди вперёд\nв\n1\nа\nhelp\n";
+  std::wstring screens[2];
+  for (bool plain : {false, true}) {
+    Terminal terminal(typed, 0);
+    StartFreshWorld();
+    SessionConsole session(&terminal);
+    if (plain) session.UsePlainScreen();
+    PlayOn(&session);
+    screens[plain] = terminal.screen;
+  }
+  EXPECT_EQ(screens[0].find(Terminal::kMark), std::wstring::npos);
+  std::wstring cleared = screens[1];
+  for (size_t at = 0; (at = cleared.find(std::wstring(L"\n") + Terminal::kMark,
+                                         at)) != std::wstring::npos;) {
+    cleared.replace(at, 2, kCls);
+  }
+  EXPECT_EQ(cleared.find(Terminal::kMark), std::wstring::npos);
+  // The plain view shows no plan; screen by screen, the rest is the same.
+  auto screensOf = [](const std::wstring& all) {
+    return std::count(all.begin(), all.end(), kCls[0]);
+  };
+  EXPECT_GT(screensOf(screens[0]), 8);
+  EXPECT_EQ(screensOf(cleared), screensOf(screens[0]));
+}
+
+// The device hears, before each line it is asked for, what the game reads:
+// the battle menu's key, a weapon's slot or a command line.
+TEST_F(SessionTest, TheDeviceHearsWhatEachLineAnswers) {
+  const std::string typed = "а\nв\n1\nв\n0\nа\nа\nа\nhelp\nиди вперёд\n";
+  Terminal terminal(typed, 0);
+  StartFreshWorld();
+  SessionConsole session(&terminal);
+  PlayOn(&session);
+  using R = Reading;
+  const std::vector<Reading> expected = {
+      R::kMenuKey, R::kMenuKey, R::kNumber,      R::kMenuKey,
+      R::kNumber,  R::kMenuKey, R::kMenuKey,     R::kMenuKey,
+      R::kCommandLine, R::kCommandLine};
+  EXPECT_EQ(terminal.lineReads, expected);
+}
+
+// The help says what ends a game where it is played, when the console
+// knows: words of its own in place of the terminal's keys.
+TEST_F(SessionTest, TheHelpSaysWhatEndsAGameAsTheConsoleHasIt) {
+  const std::string typed = kWinOpening + "help\n";
+  for (const wchar_t* words : {L"", L"Страницу можно закрыть:\nигра ждёт."}) {
+    Terminal terminal(typed, 0);
+    terminal.howGamesEnd = words;
+    StartFreshWorld();
+    SessionConsole session(&terminal);
+    PlayOn(&session);
+    const std::wstring& shown = terminal.screen;
+    size_t help = shown.rfind(L"  выход, выйди");
+    ASSERT_NE(help, std::wstring::npos);
+    bool own = words[0] != L'\0';
+    EXPECT_EQ(shown.find(L"Ctrl-D", help) == std::wstring::npos, own);
+    if (own) {
+      EXPECT_NE(shown.find(std::wstring(L"Enter).\n") + words + L"\n", help),
+                std::wstring::npos);
+    }
+  }
 }
 
 // The game's files on a disk that is full: the line being read reaches the

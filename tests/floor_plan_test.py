@@ -1,7 +1,9 @@
 """The first room view on a real terminal (tmux, tab stops every 8 columns):
 the floor plan must line up, with the marker where the cell is."""
 import os
+import shutil
 import sys
+import tempfile
 
 from pobeg_testing.model import DRAWN_PLAN as PLAN  # the plan on the screen
 from pobeg_testing.tmux import Pane
@@ -10,8 +12,14 @@ MARKER_LINE, MARKER_COLUMN = 9, 20  # the hero's cell, columns from 1
 
 
 def main(binary):
-    with Pane(f"env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm {binary}") as pane:
-        screen = pane.wait_for("нажмите любую клавишу")  # the first pause
+    # A state folder of its own: one with a game in it would offer that game.
+    state = tempfile.mkdtemp(prefix="pobeg-floor-plan-")
+    try:
+        with Pane(f"env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm XDG_STATE_HOME={state} "
+                  f"{binary}") as pane:
+            screen = pane.wait_for("нажмите любую клавишу")  # the first pause
+    finally:
+        shutil.rmtree(state, ignore_errors=True)
     lines = screen.split("\n")
     expected = list(PLAN)
     row = expected[MARKER_LINE - 1]

@@ -274,7 +274,7 @@ def test_journal_at_a_terminal(binary, work):
     assert sorted(os.listdir(folder)) == ["journal.txt", "lock"]
 
     # A new game puts the old one aside, one level deep ...
-    game = start_at_terminal(binary, state)
+    game = start_at_terminal(binary, state, ["--new"])
     child = game.child
     wait_for_start(child)
     type_lines(child, lines(PUNCH))

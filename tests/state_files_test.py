@@ -369,7 +369,7 @@ def run_case(setup, args, expect):
 
 def fs_case(setup, new_game, resumed):
     def run(_):
-        problems = ["new game: " + p for p in run_case(setup, (), new_game)]
+        problems = ["new game: " + p for p in run_case(setup, ("--new",), new_game)]
         problems += ["--continue: " + p
                      for p in run_case(setup, ("--continue",), resumed)]
         return problems
@@ -744,7 +744,7 @@ def test_two_games_in_one_folder(_):
         place = Place(work)
         place.put("journal.txt", CURRENT)
         env = state_env(place.state)
-        first = pexpect.spawn(BINARY, [], env=env, encoding="utf-8",
+        first = pexpect.spawn(BINARY, ["--new"], env=env, encoding="utf-8",
                               timeout=TIMEOUT, dimensions=(40, 100))
         first.expect_exact(PAUSE)
         first.send("x")
@@ -794,7 +794,7 @@ FAULT_BASES = {
     # A new game: the current one goes aside, the previous one is dropped.
     "new_game": {
         "files": {"journal.txt": CURRENT, "previous-journal.txt": PREVIOUS},
-        "args": (), "lines": ("а",),
+        "args": ("--new",), "lines": ("а",),
         "done": {"journal.txt": "а\n", "previous-journal.txt": CURRENT},
         "line_lost": {"journal.txt": "", "previous-journal.txt": CURRENT},
     },
@@ -858,7 +858,7 @@ def check_failure(base, place, shown, status, reason=None, harmless=True):
                            said[0].startswith(NOT_CONTINUED)):
         # At the start: both games exactly as they were.
         wanted = dict(base["files"])
-        if said[0].startswith(NOT_CONTINUED) != bool(base["args"]):
+        if said[0].startswith(NOT_CONTINUED) != ("--continue" in base["args"]):
             return ["said %r" % said]
         if said[0].startswith(NOT_CONTINUED) and status != 2:
             return ["--continue went on"]
@@ -867,7 +867,8 @@ def check_failure(base, place, shown, status, reason=None, harmless=True):
         if set(place.held) - {"", "lock"}:
             return ["holds %r" % place.held]
     elif len(said) == 1 and said[0].startswith("pobeg: не могу прочитать "
-                                                "журнал ") and base["args"]:
+                                                "журнал ") and \
+            "--continue" in base["args"]:
         if status != 2:
             return ["--continue went on"]
         wanted = dict(base["files"])

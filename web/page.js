@@ -8,6 +8,7 @@
 // text input line and a row of key buttons.
 (() => {
   const $ = (id) => document.getElementById(id);
+  document.querySelector('main').hidden = false;
   const status = $('status');
   // A line that stays in sight until the next one: what the player must know.
   function say(text) {
@@ -33,10 +34,11 @@
   $('bar').hidden = false;
 
   // The floor plans are drawn for an 80-column console: the font shrinks
-  // rather than let a narrow window break them.
+  // rather than let a narrow window break them, down to a size still easy
+  // to read; a narrower window scrolls the terminal sideways.
   const MIN_COLS = 80;
   const FONT_SIZE = 16;
-  const SMALLEST_FONT = 5;
+  const SMALLEST_FONT = 12;
   const CLEAR = '\x1b[H\x1b[2J';
 
   // The terminal widget, its style and its add-on are fetched the first time
@@ -85,30 +87,32 @@
     term.loadAddon(fit);
     term.onData(typedInTerminal);
     // The size changes once all written so far is drawn in the old one.
-    new ResizeObserver(() => term.write('', refit)).observe(termBox);
+    new ResizeObserver(() => term.write('', refit)).observe(termView);
     state.term = term;
     keepOffline(TERMINAL_FILES);
   }
-  const termBox = $('terminal');
+  const termView = $('terminal');
+  const termBox = $('screen');
   const plainView = $('plain-view');
   const log = $('log');
   const command = $('command');
 
   // The view is the player's choice, kept for the next visit; until one is
-  // made, a narrow screen (a phone held upright) starts in the plain view.
+  // made, a narrow window, or a touch screen narrow either way (a phone held
+  // upright or sideways), starts in the plain view with its buttons.
   const plain = $('plain');
   let kept = null;
   try {
     kept = localStorage.getItem('pobeg-plain');
   } catch {}  // storage may be off
-  plain.checked = kept === 'yes' || kept === 'no' ? kept === 'yes'
-                                                   : matchMedia('(max-width: 599px)').matches;
+  const NARROW = '(max-width: 599px), (pointer: coarse) and (max-height: 599px)';
+  plain.checked = kept === 'yes' || kept === 'no' ? kept === 'yes' : matchMedia(NARROW).matches;
   plain.addEventListener('change', () => {
     try {
       localStorage.setItem('pobeg-plain', plain.checked ? 'yes' : 'no');
     } catch {}
     want = null;  // the game of the other view takes no more keys
-    showView().then(() => newGame([]));
+    showView().then(() => newGame(['--new']));
   });
 
   // Shows the view of the box; resolves once it is shown. A terminal that
@@ -124,7 +128,7 @@
         return showView();
       });
     }
-    termBox.hidden = true;
+    termView.hidden = true;
     plainView.hidden = false;
     show(CLEAR);  // the new game starts a new section
     // A phone's keyboard would cover half the game before it is needed.
@@ -133,7 +137,7 @@
   }
 
   function showTerminal() {
-    termBox.hidden = false;
+    termView.hidden = false;
     plainView.hidden = true;
     if (!term.element) term.open(termBox);
     refit();
@@ -143,10 +147,11 @@
   }
 
   function refit() {
-    if (termBox.hidden) return;
+    if (termView.hidden) return;
     const cols = term.cols;
     let size = FONT_SIZE;
     term.options.fontSize = size;
+    termBox.style.width = '';
     let dims = fit.proposeDimensions();
     while (dims && dims.cols < MIN_COLS && size > SMALLEST_FONT) {
       size = Math.max(SMALLEST_FONT, Math.min(size - 1,
@@ -154,31 +159,163 @@
       term.options.fontSize = size;
       dims = fit.proposeDimensions();
     }
+    // Still too narrow: the screen is made as wide as the columns need.
+    for (let i = 0; dims && dims.cols < MIN_COLS && i < 4; i++) {
+      const width = termBox.clientWidth;
+      termBox.style.width = `${Math.ceil(width * (MIN_COLS + 0.5) / Math.max(dims.cols, 1))}px`;
+      dims = fit.proposeDimensions();
+    }
     fit.fit();
     if (edit && term.cols !== cols) redrawAfterResize();
   }
 
-  // The plain view: the game's output as text. A cleared screen starts a new
-  // section rather than taking the old one away, so that the player can read
-  // back; the oldest lines go once there are more than KEEP_LINES.
+  // The plain view: the game's output as text. Each screen of the game is a
+  // section headed by its first line, so that a screen reader can go from
+  // one screen to the next; a cleared screen starts a new section rather
+  // than taking the old one away, so that the player can read back. The
+  // oldest sections go once there are more than KEEP_LINES lines.
   const KEEP_LINES = 500;
   const CONTROLS = /\x1b\[[0-?]*[ -\/]*[@-~]|[\x00-\x08\x0b-\x1f\x7f]/g;
+  // The game sets its lines for an 80-column terminal. A line of a table, a
+  // list or a picture keeps its breaks, in a monospace font so that its
+  // columns align: a tab or two spaces in a row line its columns up (the
+  // battle's health line, the help's columns, a plan), or it is one option
+  // of a menu ("a) ", "0) "). Of the others, a line goes on with the
+  // paragraph before it when it starts with a small letter, or when the
+  // line before stops at a comma: the break was the terminal's width, and
+  // the browser wraps the paragraph at the page's own.
+  const SET_LINE = /\t| {2}|^\S\) /;
+  const COLUMNS = /^\t| {2}/;
+  const goesOn = (before, next) => before.endsWith(',') || /^[a-zа-яё]/u.test(next);
+  const sections = [];  // the screens kept, oldest first: {el, lines, headed}
+  let section = null;   // the screen shown last
   let logLines = 0;
-  const linesIn = (text) => text.split('\n').length - 1;
+  let block = null;    // the element the next line may go on in: {el, set, last}
+  let open = null;     // the text node of a line not ended yet (a prompt)
+
+  function newSection() {
+    if (section && section.el.childNodes.length === 0) return;
+    section = {el: document.createElement('section'), lines: 0, headed: false};
+    sections.push(section);
+    log.append(section.el);
+    block = null;
+    open = null;
+  }
+
+  // An element for a new line of |text|: the section's heading if it has
+  // none yet.
+  function lineElement(text, set) {
+    if (!section) newSection();
+    const el = document.createElement(section.headed ? (set ? 'pre' : 'p') : 'h2');
+    section.headed = true;
+    // Columns (of the help, of a plan) never wrap: a narrow log scrolls them.
+    if (set) el.className = COLUMNS.test(text) ? 'set columns' : 'set';
+    el.append(text);
+    section.el.append(el);
+    return el;
+  }
+
+  // One line of the game's output; |ended| once its line feed has come.
+  function addLine(line, ended) {
+    if (open) {
+      // The answer typed after a prompt stands on the prompt's line, alone.
+      open.appendData(line);
+      if (ended) open = null;
+      return;
+    }
+    if (!ended) {
+      open = lineElement(line, false).firstChild;
+      block = null;
+      section.lines++;
+      logLines++;
+      return;
+    }
+    if (line === '') {
+      block = null;
+      return;
+    }
+    const set = SET_LINE.test(line);
+    if (block && block.el && block.set === set && (set || goesOn(block.last, line))) {
+      block.el.append(set ? `\n${line}` : ` ${line}`);
+      if (set && COLUMNS.test(line)) block.el.classList.add('columns');
+    } else {
+      block = {el: lineElement(line, set), set};
+      // A heading set as a table is one line alone.
+      if (set && block.el.nodeName === 'H2') block.el = null;
+    }
+    block.last = line;
+    section.lines++;
+    logLines++;
+  }
+
   function appendLog(text) {
     text.split(CLEAR).forEach((part, i) => {
-      const last = log.lastChild;
-      if (i > 0 && last && last.nodeName !== 'HR') log.append(document.createElement('hr'));
-      part = part.replace(CONTROLS, '');
-      if (part === '') return;
-      log.append(part);
-      logLines += linesIn(part);
+      if (i > 0) newSection();
+      const lines = part.replace(CONTROLS, '').split('\n');
+      lines.forEach((line, j) => {
+        if (j < lines.length - 1 || line !== '') addLine(line, j < lines.length - 1);
+      });
     });
-    while (logLines > KEEP_LINES) {
-      logLines -= linesIn(log.firstChild.textContent);
-      log.firstChild.remove();
+    while (sections.length > 1 && logLines > KEEP_LINES) {
+      const oldest = sections.shift();
+      logLines -= oldest.lines;
+      oldest.el.remove();
     }
+    markScrollable();
     log.scrollTop = log.scrollHeight;
+    atEnd = true;
+  }
+
+  // What the player typed, on a line of its own.
+  function echoLine(line) {
+    if (open) {
+      open.appendData(line);
+    } else {
+      lineElement(line, false);
+      section.lines++;
+      logLines++;
+    }
+    open = null;
+    block = null;
+    log.scrollTop = log.scrollHeight;
+    atEnd = true;
+  }
+
+  // The log's end stays in sight as the view changes size (a phone's
+  // keyboard opens or closes, the buttons change), unless the player has
+  // scrolled back to read; the input line below it stays in sight too, the
+  // page being as tall as what the browser shows of it.
+  let atEnd = true;
+  let logHeight = 0;
+  log.addEventListener('scroll', () => {
+    // A scroll that comes with a change of size is the browser's, not the
+    // player's.
+    if (log.clientHeight !== logHeight) return;
+    atEnd = log.scrollTop + log.clientHeight >= log.scrollHeight - 2;
+  });
+  function keepEnd() {
+    // A keyboard drawn over the page (rather than making it shorter) leaves
+    // the page as tall as the part of it that is seen.
+    const seen = window.visualViewport ? visualViewport.height : innerHeight;
+    if (seen < innerHeight - 1) {
+      document.documentElement.style.setProperty('--visible-height', `${seen}px`);
+    } else {
+      document.documentElement.style.removeProperty('--visible-height');
+    }
+    logHeight = log.clientHeight;
+    if (atEnd) log.scrollTop = log.scrollHeight;
+    markScrollable();
+  }
+  new ResizeObserver(keepEnd).observe(log);
+  if (window.visualViewport) visualViewport.addEventListener('resize', keepEnd);
+
+  // A table wider than the log scrolls sideways, and so takes the focus,
+  // for those who scroll by keys.
+  function markScrollable() {
+    for (const el of log.querySelectorAll('.set')) {
+      if (el.scrollWidth > el.clientWidth) el.tabIndex = 0;
+      else el.removeAttribute('tabindex');
+    }
   }
 
   // What is typed in the terminal and not taken yet; a key is one character
@@ -218,8 +355,9 @@
     pump();
   }
 
-  // What the game waits for: a 'command' line (kept in the history), any
-  // other 'line', or a 'key'.
+  // What the game waits for: a 'command' line (kept in the history), the
+  // battle menu's key ('battle'), a weapon's slot ('slot'), any other
+  // 'line', or a 'key' at a pause.
   let want = null;
   let history = [];
   let edit = null;
@@ -228,6 +366,7 @@
   function request(kind) {
     return new Promise((resolve) => {
       want = {kind, resolve};
+      showKeys(kind);
       if (kind !== 'key' && !plain.checked) startEdit(kind === 'command');
       pump();
     });
@@ -258,6 +397,7 @@
     const {resolve} = want;
     want = null;
     edit = null;
+    shownSinceWait = '';
     resolve(value);
   }
 
@@ -270,7 +410,7 @@
       finish('\r');
       return;
     }
-    appendLog(line + '\n');
+    echoLine(line);
     if (want.kind === 'command' && line !== '') history.push(line);
     finish(line);
   }
@@ -289,6 +429,27 @@
   }
   command.addEventListener('input', keyTyped);
   command.addEventListener('compositionend', keyTyped);
+  // The key buttons that answer what the game waits for, and only they,
+  // each named for what it does as the game's menu on show says it: а, б,
+  // в at the battle menu, 0 to 5 at the weapon menu, «Дальше» at a pause.
+  const keyButtons = [...$('keys').querySelectorAll('button')];
+  let shownSinceWait = '';
+  const MENU_LINE = /^(\S)\) (.*)$/gmu;
+  // The battle menu's option letter is a Latin a; its key is a Cyrillic а.
+  const KEY_OF_OPTION = {a: 'а'};
+  function showKeys(kind) {
+    const what = {};
+    for (const [, option, text] of shownSinceWait.matchAll(MENU_LINE)) {
+      what[KEY_OF_OPTION[option] || option] = text.replace(/^-(.*)-$/u, '$1');
+    }
+    for (const button of keyButtons) {
+      button.hidden = button.dataset.for !== kind;
+      const name = button.querySelector('.what');
+      if (name && !button.hidden) name.textContent = what[button.value] || '';
+    }
+    if (plain.checked) keepEnd();
+  }
+
   // A key button sends its key to a pause, and its key and Enter to the
   // battle menu and the weapon menu, which read whole lines.
   $('keys').addEventListener('click', (e) => {
@@ -472,6 +633,7 @@
   // Output of the game or of the page, to the view on show.
   let decoder = new TextDecoder();
   function show(text) {
+    shownSinceWait += text;
     if (plain.checked) {
       appendLog(text);
     } else {
@@ -481,7 +643,9 @@
 
   function write(bytes) {
     if (plain.checked) {
-      appendLog(decoder.decode(bytes, {stream: true}));
+      const text = decoder.decode(bytes, {stream: true});
+      shownSinceWait += text;
+      appendLog(text);
       if (state.firstScreenAt === null) {
         state.firstScreenAt = 0;
         requestAnimationFrame(() => setTimeout(() => { state.firstScreenAt = performance.now(); }));
@@ -582,7 +746,7 @@
     request('key').then((key) => {
       show(CLEAR);
       lineChars = 0;
-      newGame(key === '\r' ? ['--continue'] : []);
+      newGame([key === '\r' ? '--continue' : '--new']);
     });
   }
 
@@ -603,9 +767,10 @@
       arguments: plain.checked ? [...args, '--plain'] : args,
       storage,
       write: current(write),
-      read: current(() => request('line').then((line) => line + '\n')),
+      read: current((kind) => request(kind).then((line) => line + '\n')),
       readLine: current(() => request('command')),
       waitForKey: current(() => request('key')),
+      newScreen: current(() => appendLog(CLEAR)),
       // What the game says of its journal shows in the status line, unless
       // the page has said it already.
       printErr: (line) => {
@@ -625,7 +790,7 @@
           say(`Прошлую игру не продолжить: ${errors.join(' ')}. ` +
               'Она сохранена как предыдущая, начата новая игра.');
         }
-        newGame([]);
+        newGame(['--new']);
       }),
     });
   }

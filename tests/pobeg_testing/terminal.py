@@ -94,6 +94,13 @@ class Terminal:
 
     def __init__(self, command, env, stdout=None, stderr=None, prepare=None,
                  cwd=None):
+        # A state folder of its own unless the caller chose one: a game at a
+        # terminal would otherwise find the journal another test left in the
+        # one they all inherit, and offer that game first.
+        self.state = None
+        if env is not None and env.get("XDG_STATE_HOME") == os.environ.get("XDG_STATE_HOME"):
+            self.state = tempfile.mkdtemp(prefix="pobeg-state-")
+            env = dict(env, XDG_STATE_HOME=self.state)
         self.master, slave = pty.openpty()
         self.slave_name = os.ttyname(slave)
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", LINES, COLUMNS, 0, 0))
@@ -140,6 +147,9 @@ class Terminal:
         if self.master is not None:
             os.close(self.master)
             self.master = None
+        if self.state is not None:
+            shutil.rmtree(self.state, ignore_errors=True)
+            self.state = None
 
 
 def spawn(program, arguments, env, encoding="utf-8"):

@@ -134,8 +134,9 @@ async function openGame(browser, url, {init, arg, ...options} = {}) {
       }
       return rows;
     }),
-    // The plain view's text, and whether the page shows that view.
-    log: () => page.textContent('#log'),
+    // The plain view's text, a line for each paragraph, table row or
+    // heading, and whether the page shows that view.
+    log: () => page.$$eval('#log h2, #log p, #log pre', (all) => all.map((e) => `${e.textContent}\n`).join('')),
     isPlain: () => page.isVisible('#log'),
     // Text put into the input line as a soft keyboard, dictation or a paste
     // does: no key events. With |enter| the line then goes.

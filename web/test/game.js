@@ -2,6 +2,7 @@
 // The WebAssembly game in node: as a program on pipes (all of the input at
 // once, pauses that do not wait, clears as form feeds), or at a terminal as
 // the page has it.
+const {execFileSync} = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -58,4 +59,16 @@ function playAtTerminal(input) {
   });
 }
 
-module.exports = {ROOT, SITE, NATIVE, playPiped, playAtTerminal};
+// The inputs of the native end-to-end cases, so both suites play the same.
+function e2eInputs() {
+  const script = [
+    'import base64, json',
+    'from e2e import run',
+    'print(json.dumps([[c["name"], base64.b64encode(c["input"]).decode()] for c in run.CASES]))',
+  ].join('\n');
+  const env = {...process.env, PYTHONPATH: path.join(ROOT, 'tests'), PYTHONDONTWRITEBYTECODE: '1'};
+  const cases = JSON.parse(execFileSync('python3', ['-c', script], {encoding: 'utf8', env}));
+  return cases.map(([name, input]) => ({name, input: Buffer.from(input, 'base64')}));
+}
+
+module.exports = {ROOT, SITE, NATIVE, e2eInputs, playPiped, playAtTerminal};

@@ -96,7 +96,7 @@ describe('what a visit fetches, in headless Chromium', () => {
     assert.ok(await page.isVisible('#log') && !(await page.isVisible('#terminal')));
     assert.match(await page.textContent('#log'), /Камера\./);
     await page.fill('#command', 'ю');
-    await page.waitForFunction(() => window.pobeg.waiting() === 'line');
+    await page.waitForFunction(() => window.pobeg.waiting() === 'battle');
     await context.close();
   });
 

@@ -75,7 +75,7 @@ describe('the page in headless Chromium', () => {
 
   it('a pause takes one key that the game never sees', async () => {
     await game.type('q');
-    assert.equal(await game.waiting(), 'line', 'the pause did not end on one key');
+    assert.equal(await game.waiting(), 'battle', 'the pause did not end on one key');
     const screen = await game.screen();
     assert.ok(screen.some((r) => r.startsWith('Сторвен: 60 ЕЗ')), screen.join('\n'));
     assert.equal(countIn(screen, 'q'), 0, 'the pause key was echoed');
@@ -159,8 +159,9 @@ describe('the page in headless Chromium', () => {
     for (const viewport of [{width: 420, height: 500}, {width: 1600, height: 900},
                             {width: 1024, height: 768}]) {
       await game.page.setViewportSize(viewport);
+      // A window too narrow for the plan scrolls it sideways.
       await game.page.waitForFunction(
-          (w) => document.querySelector('.xterm-screen').getBoundingClientRect().width <= w, viewport.width);
+          (w) => document.getElementById('terminal').getBoundingClientRect().width <= w, viewport.width);
       await game.idle();
       const {cols, wrapped} = await game.page.evaluate(() => {
         const {term} = window.pobeg;
@@ -228,8 +229,8 @@ describe('the page in headless Chromium', () => {
     assert.notEqual(box.outline, 'none', 'the focus is not visible');
     await game.page.keyboard.press('Tab');
     assert.equal((await focused()).id, 'xterm-helper-textarea');
-    const outline = await game.page.$eval('#terminal', (e) => getComputedStyle(e).outlineStyle);
-    assert.notEqual(outline, 'none', 'the terminal does not show it has the focus');
+    const ring = await game.page.$eval('#terminal', (e) => getComputedStyle(e).borderTopColor);
+    assert.notEqual(ring, 'rgba(0, 0, 0, 0)', 'the terminal does not show it has the focus');
     await game.page.keyboard.press('Tab');
     assert.notEqual((await focused()).id, 'xterm-helper-textarea', 'Tab stayed in the terminal');
     await game.page.focus('.xterm-helper-textarea');

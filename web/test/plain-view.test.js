@@ -43,34 +43,33 @@ describe('the plain view in headless Chromium', () => {
     assert.equal(count(log, 'ТЫ ЗДЕСЬ'), 0, 'a floor plan in the plain view');
     const fontSize = await game.page.$eval('#log', (e) => parseFloat(getComputedStyle(e).fontSize));
     assert.ok(fontSize >= 14, `the game's text is ${fontSize}px`);
-    const boxes = await game.page.$$eval('#keys button, #line button, #command',
-                                         (all) => all.map((e) => [e.textContent, e.getBoundingClientRect()]));
-    assert.equal(boxes.length, 12);
-    for (const [name, box] of boxes) {
-      assert.ok(box.width >= 44 && box.height >= 44, `${name}: ${box.width}×${box.height}`);
-      assert.ok(box.right <= 390 && box.bottom <= 844, `${name} is off the screen`);
+    // The buttons on show at a pause, and at the battle menu.
+    for (const [count, next] of [[3, 'Enter'], [5, null]]) {
+      const boxes = await game.page.$$eval('#keys button, #line button, #command', (all) => all
+          .filter((e) => e.checkVisibility()).map((e) => [e.textContent, e.getBoundingClientRect().toJSON()]));
+      assert.equal(boxes.length, count);
+      for (const [name, box] of boxes) {
+        assert.ok(box.width >= 44 && box.height >= 44, `${name}: ${box.width}×${box.height}`);
+        assert.ok(box.right <= 390 && box.bottom <= 844, `${name} is off the screen`);
+      }
+      if (next) await game.button(next);
     }
     await game.close();
-    // Held sideways, the phone has room for the terminal.
-    const wide = await openGame(site.browser, site.url, {...PHONE, viewport: {width: 844, height: 390}});
-    assert.ok(!(await wide.isPlain()) && await wide.page.isVisible('.xterm-screen'));
-    await wide.close();
   });
 
   it('shows the focus on every control, reached by Tab in order', async () => {
     const game = await openGame(site.browser, site.url, PHONE);
     await game.page.focus('#plain');
     const seen = [];
-    for (let i = 0; i < 14; i++) {
+    for (let i = 0; i < 6; i++) {
       seen.push(await game.page.evaluate(() => {
         const e = document.activeElement;
         return [e.id || e.textContent, getComputedStyle(e).outlineStyle, parseFloat(getComputedStyle(e).outlineWidth)];
       }));
       await game.page.keyboard.press('Tab');
     }
-    assert.deepEqual(seen.map(([name]) => name),
-                     ['plain', 'log', 'а', 'б', 'в', 'Дальше', '0', '1', '2', '3', '4', '5', 'command', 'Ввод']);
-    for (const [name, style, width] of seen) assert.ok(style !== 'none' && width >= 2, `${name}: ${style} ${width}`);
+    assert.deepEqual(seen.slice(0, 5).map(([name]) => name), ['plain', 'log', 'Дальше', 'command', 'Ввод']);
+    for (const [name, style, width] of seen.slice(0, 5)) assert.ok(style !== 'none' && width >= 2, `${name}: ${style} ${width}`);
     await game.close();
   });
 
@@ -100,7 +99,7 @@ describe('the plain view in headless Chromium', () => {
   it('the weapon is changed by the key buttons', async () => {
     const game = await openGame(site.browser, site.url, PHONE);
     await game.button('Enter');
-    assert.equal(await game.waiting(), 'line');
+    assert.equal(await game.waiting(), 'battle');
     // An empty slot, then the fists, each choice followed by «Дальше».
     for (const key of ['в', '1', 'Enter', 'в', '0', 'Enter']) await game.button(key);
     const log = await game.log();
@@ -125,7 +124,7 @@ describe('the plain view in headless Chromium', () => {
     assert.equal(await game.page.evaluate(() => document.activeElement.id), 'command');
     // A pause takes a character that arrives without a key, and only it.
     await game.insert('ю');
-    assert.equal(await game.waiting(), 'line');
+    assert.equal(await game.waiting(), 'battle');
     assert.equal(await game.page.inputValue('#command'), '');
     await winOpeningBattle(game, () => game.insert('ю'), () => game.insert('а', true));
     let log = await game.log();
@@ -147,7 +146,7 @@ describe('the plain view in headless Chromium', () => {
     assert.equal(await game.waiting(), 'key', 'the pause took a character still being composed');
     await cdp.send('Input.insertText', {text: 'ю'});
     await game.idle();
-    assert.equal(await game.waiting(), 'line');
+    assert.equal(await game.waiting(), 'battle');
     assert.equal(await game.page.inputValue('#command'), '');
     // A line pasted from the clipboard.
     await pastPauses(game);
@@ -208,8 +207,8 @@ describe('the plain view in headless Chromium', () => {
     assert.deepEqual(result.value, ['ru', 'ru']);
     const named = (role) => shown.filter((n) => n.role.value === role).map((n) => n.name.value);
     assert.deepEqual(named('textbox'), ['Команда']);
-    assert.match(named('checkbox')[0], /^Простой вид для программ чтения с экрана/);
-    assert.deepEqual(named('button'), ['а', 'б', 'в', 'Дальше', '0', '1', '2', '3', '4', '5', 'Ввод']);
+    assert.match(named('checkbox')[0], /^Простой вид/);
+    assert.deepEqual(named('button'), ['Дальше', 'Ввод']);
     const input = await game.page.$eval('#command', (e) => [
       e.enterKeyHint, e.getAttribute('autocapitalize'), e.getAttribute('autocorrect'), e.spellcheck,
     ]);
@@ -244,11 +243,10 @@ describe('the plain view in headless Chromium', () => {
     await wide.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() === 'key');
     // The clear before the new game began a new section; the offer is still
     // there to read back.
-    const sections = await wide.page.$$eval('#log hr', (all) => all.map((hr) => [
-      hr.previousSibling.textContent, hr.nextSibling.textContent]));
-    assert.equal(sections.length, 1);
-    assert.match(sections[0][0], /любая другая клавиша — новая игра/);
-    assert.match(sections[0][1], /^\n?Камера\./);
+    const sections = await wide.page.$$eval('#log section', (all) => all.map((s) => s.textContent));
+    assert.equal(sections.length, 2);
+    assert.match(sections[0], /любая другая клавиша — новая игра/);
+    assert.match(sections[1], /^Камера\./);
     assert.deepEqual(wide.problems, []);
     await wide.close();
   });

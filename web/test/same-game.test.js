@@ -2,23 +2,10 @@
 // The WebAssembly game plays every end-to-end transcript exactly as the
 // native binary does through pipes, byte for byte.
 const assert = require('node:assert/strict');
-const {execFileSync, spawnSync} = require('node:child_process');
+const {spawnSync} = require('node:child_process');
 const fs = require('node:fs');
-const path = require('node:path');
 const test = require('node:test');
-const {ROOT, NATIVE, playPiped, playAtTerminal} = require('./game.js');
-
-// The inputs of the native end-to-end cases, so both suites play the same.
-function e2eInputs() {
-  const script = [
-    'import base64, json',
-    'from e2e import run',
-    'print(json.dumps([[c["name"], base64.b64encode(c["input"]).decode()] for c in run.CASES]))',
-  ].join('\n');
-  const env = {...process.env, PYTHONPATH: path.join(ROOT, 'tests'), PYTHONDONTWRITEBYTECODE: '1'};
-  const cases = JSON.parse(execFileSync('python3', ['-c', script], {encoding: 'utf8', env}));
-  return cases.map(([name, input]) => ({name, input: Buffer.from(input, 'base64')}));
-}
+const {NATIVE, e2eInputs, playPiped, playAtTerminal} = require('./game.js');
 
 function playNative(input) {
   const p = spawnSync(NATIVE, [], {input, env: {...process.env, LC_ALL: 'C.UTF-8'},
@@ -44,15 +31,36 @@ const cases = e2eInputs();
 test('there are end-to-end cases to play', () => assert.ok(cases.length >= 5));
 
 // At the page's terminal every read waits for the page, wherever the game
-// is, and a clear is the terminal's; the game then says it is over.
+// is, and a clear is the terminal's; the game then says it is over. The
+// help says what ends a game on the page, in place of a terminal's keys.
 const GAME_OVER = 'Игра окончена. Нажмите любую клавишу, чтобы начать новую.';
+const TERMINAL_ENDS = 'Слово выхода бой не прерывает: Ctrl-D (или Ctrl-C) кончает игру, а в\n' +
+                      'терминале игра остаётся в журнале.\n';
 for (const {name, input} of cases) {
   test(`same game at a terminal: ${name}`, async () => {
     const native = playNative(input);
-    const want = Buffer.from(native.stdout.toString('utf8').replaceAll('\f', '\x1b[H\x1b[2J') +
-                             GAME_OVER);
+    const parts = (native.stdout.toString('utf8').replaceAll('\f', '\x1b[H\x1b[2J') + GAME_OVER)
+        .split(TERMINAL_ENDS);
     const wasm = await playAtTerminal(input);
-    assert.ok(wasm.stdout.equals(want), firstDifference(want, wasm.stdout));
+    if (parts.length === 1) {
+      const want = Buffer.from(parts[0]);
+      assert.ok(wasm.stdout.equals(want), firstDifference(want, wasm.stdout));
+      return;
+    }
+    // Each help's words on what ends a game are the page's, and the rest
+    // is the same byte for byte.
+    let got = wasm.stdout.toString('utf8');
+    for (const [i, part] of parts.entries()) {
+      assert.ok(got.startsWith(part), firstDifference(Buffer.from(part), Buffer.from(got)));
+      got = got.slice(part.length);
+      if (i === parts.length - 1) break;
+      const words = got.slice(0, got.indexOf('.\n', got.indexOf('страниц')) + 2);
+      assert.match(words, /^Слово выхода бой не прерывает\. [^]*страниц[^]*продолжить[^]*новую/);
+      assert.doesNotMatch(words, /Ctrl|журнал/);
+      assert.ok(words.split('\n').every((line) => [...line].length <= 80), words);
+      got = got.slice(words.length);
+    }
+    assert.equal(got, '');
   });
 }
 
