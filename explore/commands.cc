@@ -9,16 +9,30 @@
 
 namespace {
 
+// The help, its words filled in from their table as the game is compiled.
+constexpr std::wstring_view kHelpPattern =
+    L"Пиши, что делать, своими словами и маленькими буквами (Иди или ИДИ игра\n"
+    L"не узнает); игра ищет в строке такие слова:\n"
+    L"  %g%|- идти, и направление:\n"
+    L"                           %N; %S;\n"
+    L"                           %E; %W\n"
+    L"  %t%|- взять предмет (%^t ключ)\n"
+    L"  %d%|- бросить предмет\n"
+    L"  %l%|- осмотреть предмет\n"
+    L"  %h%|- эта справка\n"
+    L"  %q%|- конец игры\n"
+    L"В бою нажми клавишу и Enter: а - ударить оружием в руках, б - ударить "
+    L"ногой,\nв - сменить оружие (затем номер слота от 0 до 5 и Enter).\n";
+constexpr auto kHelp = FillWords<FillInto(kHelpPattern, nullptr)>(kHelpPattern);
+
 // What ends a game at a terminal; a console that plays elsewhere says its own.
 const wchar_t kHowGamesEnd[] =
     L"Слово выхода бой не прерывает: Ctrl-D (или Ctrl-C) кончает игру, а в\n"
     L"терминале игра остаётся в журнале.";
 
-// A command's words, then what it does, in the help's second column.
-std::wstring HelpLine(Command command, std::wstring_view does) {
-  std::wstring line = L"  " + Listed(WordsOf(command));
-  line.resize(25, L' ');
-  return line + L"- " + std::wstring(does) + L"\n";
+void HelpCommand() {
+  std::wstring_view ends = HowGamesEnd();
+  PrintLine(kHelp.view(), ends.empty() ? kHowGamesEnd : ends);
 }
 
 void RunCommand(Command command, const std::wstring& line) {
@@ -36,7 +50,7 @@ void RunCommand(Command command, const std::wstring& line) {
       GoCommand(line);
       break;
     case Command::kHelp:
-      PrintLine(HelpText());
+      HelpCommand();
       break;
     case Command::kQuit:
       EndGame();
@@ -44,27 +58,6 @@ void RunCommand(Command command, const std::wstring& line) {
 }
 
 }  // namespace
-
-std::wstring HelpText() {
-  const std::wstring under = std::wstring(27, L' ');
-  std::wstring_view ends = HowGamesEnd();
-  return L"Пиши, что делать, своими словами и маленькими буквами (Иди или ИДИ "
-         L"игра\nне узнает); игра ищет в строке такие слова:\n" +
-         HelpLine(Command::kGo, L"идти, и направление:") + under +
-         Listed({North, South}) + L";\n" + under + Listed({East, West}) +
-         L"\n" +
-         HelpLine(Command::kTake, L"взять предмет (" +
-                                      std::wstring(WordsOf(Command::kTake)[0]) +
-                                      L" ключ)") +
-         HelpLine(Command::kDrop, L"бросить предмет") +
-         HelpLine(Command::kLook, L"осмотреть предмет") +
-         HelpLine(Command::kHelp, L"эта справка") +
-         HelpLine(Command::kQuit, L"конец игры") +
-         L"В бою нажми клавишу и Enter: а - ударить оружием в руках, б - "
-         L"ударить ногой,\nв - сменить оружие (затем номер слота от 0 до 5 и "
-         L"Enter).\n" +
-         std::wstring(ends.empty() ? kHowGamesEnd : ends);
-}
 
 void RunCommandLoop() {
   ShowRoom(*Hero);

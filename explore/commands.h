@@ -8,8 +8,4 @@
 [[noreturn]] void RunCommandLoop();
 void DispatchCommand(std::wstring line);
 
-// What the help command says: the words of the commands and the battle's
-// keys.
-std::wstring HelpText();
-
 #endif  // POBEG_EXPLORE_COMMANDS_H_

@@ -125,7 +125,10 @@ TEST_F(WordsTest, EveryDirectionWordIsInBothHelpsAndTakesItsWay) {
                          DraughtyCorridorEast, StairsUpCorridor, LockedCell,
                          HeroCell, SecondCell, StairsDownCorridor,
                          BloodCorridor, LampCorridor, TortureRoom, ExitRoom};
-  const std::wstring go(WordsOf(Command::kGo)[0]);
+  std::wstring go;
+  for (const CommandWords& command : kCommandWords) {
+    if (command.command == Command::kGo) go = command.words[0];
+  }
   for (const DirectionWords& way : kDirectionWords) {
     Room* from = nullptr;
     for (Room* room : rooms) {

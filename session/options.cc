@@ -48,21 +48,18 @@ const wchar_t kUsageTail[] =
     L"  --plain            для программ чтения с экрана и узких терминалов:\n"
     L"                     без очистки экрана и плана, с выходами из комнаты.";
 
-// How to play, from the table of words, between the head and the tail.
-std::wstring Usage() {
-  auto words = [](Command command) { return Listed(WordsOf(command)); };
-  return kUsageHead +
-         (L"Команды пишутся свободной фразой и маленькими буквами (Иди или "
-          L"ИДИ игра\nне узнает), в ней ищутся слова:\n  " +
-          words(Command::kGo) + L" и направление: " +
-          Listed({North, South}) + L";\n    " + Listed({East, West}) +
-          L";\n  " + words(Command::kTake) + L"; " + words(Command::kDrop) +
-          L"; " + words(Command::kLook) + L" (например:\n    " +
-          std::wstring(WordsOf(Command::kTake)[0]) + L" ключ);\n  " +
-          words(Command::kHelp) + L" - подсказка; " + words(Command::kQuit) +
-          L" - конец игры.\n") +
-         kUsageTail;
-}
+// How to play, its words filled in from their table as the game is
+// compiled.
+constexpr std::wstring_view kUsagePattern =
+    L"Команды пишутся свободной фразой и маленькими буквами (Иди или ИДИ игра\n"
+    L"не узнает), в ней ищутся слова:\n"
+    L"  %g и направление: %N; %S;\n"
+    L"    %E; %W;\n"
+    L"  %t; %d; %l (например:\n"
+    L"    %^t ключ);\n"
+    L"  %h - подсказка; %q - конец игры.\n";
+constexpr auto kUsageCommands =
+    FillWords<FillInto(kUsagePattern, nullptr)>(kUsagePattern);
 
 bool IsHelp(std::string_view argument) {
   return argument == "--help" || argument == "-h";
@@ -82,7 +79,7 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (IsHelp(argument)) {
-      PrintLine(Usage());
+      PrintLine(kUsageHead, kUsageCommands.view(), kUsageTail);
       EndProgram({0, false});
     }
     if (argument == "--version") {
