@@ -44,9 +44,11 @@ install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The Debian package has a layout of its own: the game in /usr/games,
 # manual pages and changelog compressed without timestamps, the licence as
 # the copyright file. It is a component that only cpack installs, made
-# where gzip is.
+# where gzip is (POBEG_DEB_PACKAGE, for the tests).
 find_program(POBEG_GZIP gzip)
+set(POBEG_DEB_PACKAGE FALSE)
 if(POBEG_GZIP)
+  set(POBEG_DEB_PACKAGE TRUE)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS doc/changelog)
   file(STRINGS doc/changelog changelog_head LIMIT_COUNT 1)
   if(NOT changelog_head MATCHES "^pobeg \\(${PROJECT_VERSION}\\) ")

@@ -1,9 +1,8 @@
-# The browser edition: the game built to WebAssembly with the page's console,
-# and the whole static site in site/ of the build folder.
+# The browser edition: the game (pobeg) built to WebAssembly with the page's
+# console, and the whole static site in site/ of the build folder.
 set(POBEG_SITE ${CMAKE_BINARY_DIR}/site)
 set(POBEG_WEB ${CMAKE_SOURCE_DIR}/web)
 
-add_executable(pobeg explore/main.cc console/console-web.cc)
 set_target_properties(pobeg PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${POBEG_SITE})
 target_link_options(pobeg PRIVATE
   # The game's blocking reads wait for the page's keys.

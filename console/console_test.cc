@@ -84,6 +84,17 @@ TEST_F(ConsoleTest, MenuKeyIsAnyOneCharacter) {
   EXPECT_TRUE(Ends([] { ReadMenuKey(); }));
 }
 
+// A key comes in the order it was typed, after a character that ended a
+// number; the end of input is -1, and ends nothing.
+TEST_F(ConsoleTest, KeysComeInTheOrderTyped) {
+  Feed("12xy");
+  EXPECT_EQ(ReadNumber(), 12);
+  EXPECT_EQ(ReadKey(), L'x');
+  EXPECT_EQ(ReadKey(), L'y');
+  EXPECT_EQ(ReadKey(), -1);
+  EXPECT_FALSE(console_.ended());
+}
+
 TEST_F(ConsoleTest, NumbersSkipWhiteSpaceAndStopAtTheFirstOtherCharacter) {
   struct Case {
     const char* input;

@@ -193,6 +193,7 @@ TEST_F(KeptGameTest, TheOfferWaitsForAnAnswer) {
       {"n", false, KeptGameAnswer::kNewGame, false},
       {"N", false, KeptGameAnswer::kNewGame, false},
       {"x\n", false, KeptGameAnswer::kContinue, true},
+      {std::string("\0\n", 2), false, KeptGameAnswer::kContinue, true},
       {"а б\x1b" "0Дн", false, KeptGameAnswer::kNewGame, true},
       {"\x04", true, KeptGameAnswer::kContinue, false},
       {"", true, KeptGameAnswer::kContinue, false},

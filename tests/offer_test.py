@@ -17,17 +17,17 @@ import time
 
 import pexpect
 
-from pobeg_testing import model, scenarios
+from pobeg_testing import model, scenarios, texts, waiting
 from pobeg_testing.state import state_env, work_folder
-from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT, TIMEOUT, Game
+from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT, TIMEOUT, Game, Terminal
 from pobeg_testing.tmux import Pane
 from pobeg_testing.walks import FULL_WALK, KICK, OPENING_WIN, PUNCH
 
 CLEAR = "\x1b[H\x1b[2J"
-KEPT = "Прошлая игра записана, её можно продолжить."
-KEYS = "Enter — продолжить её, н — новая игра (эта станет предыдущей)."
-HINT = "Нажмите Enter или н."
-FAREWELL = "pobeg: игра записана, продолжить её: pobeg --continue"
+KEPT = texts.OFFER_KEPT
+KEYS = texts.OFFER_KEYS
+HINT = texts.OFFER_HINT
+FAREWELL = texts.FAREWELL
 PREVIOUS = PUNCH * 2   # a game played before, kept as the previous one
 
 GUARD_WON = OPENING_WIN + "иди вперёд\n" + PUNCH * 7
@@ -321,6 +321,33 @@ def test_leaving_at_the_offer(_):
             if folder.games() != (IN_BATTLE, PREVIOUS, []):
                 problems.append("%s: journals %r" % (end, folder.games()))
     return problems
+
+
+def test_the_terminal_gone_at_the_offer(_):
+    """Started with hang-ups ignored (nohup), the game meets the end of
+    input at the offer when its terminal goes: it ends as at Ctrl-D, with
+    nothing more written under the offer, both games as they were."""
+    with work_folder() as work:
+        folder = Folder(work)
+        folder.put("journal.txt", IN_BATTLE)
+        folder.put("previous-journal.txt", PREVIOUS)
+        shown, said = os.path.join(work, "shown"), os.path.join(work, "said")
+        with open(shown, "wb") as out, open(said, "wb") as errors:
+            terminal = Terminal(
+                [BINARY], state_env(folder.state), stdout=out, stderr=errors,
+                prepare=lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        try:
+            assert waiting.wait_until(terminal.process.pid), "the offer never waited"
+            terminal.close_master()
+            assert terminal.process.wait(TIMEOUT) == 0
+        finally:
+            terminal.close()
+        with open(shown, encoding="utf-8") as f:
+            text = f.read()
+        assert text.endswith(KEPT + "\n" + where(IN_BATTLE) + "\n\n" + KEYS + "\n"), text
+        with open(said, encoding="utf-8") as f:
+            assert f.read() == FAREWELL + "\n"
+        assert folder.games() == (IN_BATTLE, PREVIOUS, []), folder.games()
 
 
 def test_new_offers_nothing(_):

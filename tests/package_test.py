@@ -1,4 +1,5 @@
-"""The packages as a user gets them, made with cpack in a configured build.
+"""The packages as a user gets them, made with cpack in a configured build
+($CPACK, else the cpack on the PATH).
 
     tests/package_test.py deb BUILD      the Debian package, in a POSIX build
     tests/package_test.py zip BUILD      the Windows zip, in the cross build
@@ -46,7 +47,8 @@ def project_version(build):
 def cpack(build, generator, pattern):
     for old in glob.glob(os.path.join(build, pattern)):
         os.remove(old)
-    subprocess.run(["cpack", "-G", generator], cwd=build, check=True)
+    subprocess.run([os.environ.get("CPACK", "cpack"), "-G", generator],
+                   cwd=build, check=True)
     made = glob.glob(os.path.join(build, pattern))
     if len(made) != 1:
         fail("cpack -G %s made %r, want one %s" % (generator, made, pattern))

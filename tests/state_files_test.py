@@ -26,7 +26,7 @@ import pexpect
 from pobeg_testing import scenarios, texts
 from pobeg_testing.scenarios import Skip
 from pobeg_testing.state import state_env, work_folder
-from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT
+from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT, spawn
 from pobeg_testing.texts import (KEPT_NO_MORE, LINK, NOT_CONTINUED, NOT_KEPT,
                                  NOT_REGULAR)
 from pobeg_testing.walks import FULL_WALK
@@ -116,16 +116,16 @@ def files_held(pid, folder):
 def play(place, args=(), lines=("а",), env=None, command=None, held=None):
     """The game at a terminal, with the error stream there too: each pause
     answered, each of |lines| typed at the next prompt or battle menu, then
-    a hang-up. (all shown, exit status or 128 + signal). |held| gets the
-    files of the folder the game holds open once it waits for the player."""
+    a hang-up; every key once the game waits for it. (all shown, exit
+    status or 128 + signal). |held| gets the files of the folder the game
+    holds open once it waits for the player."""
     extra, env = env or {}, state_env(place.state)
     env.update(extra)
     for name in [n for n, v in env.items() if v is None]:
         del env[name]
     program, arguments = (command or [BINARY])[0], (command or [BINARY])[1:]
-    child = pexpect.spawn(program, arguments + list(args), env=env,
-                          encoding="utf-8", codec_errors="replace",
-                          timeout=TIMEOUT, dimensions=(40, 100))
+    child = spawn(program, arguments + list(args), env)
+    game = child.terminal.process
     shown = ""
     left = list(lines)
     while True:
@@ -133,22 +133,26 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None):
         shown += child.before + (child.after if i < 3 else "")
         if i == 3:
             break
+        # A game killed by a planted fault never waits again.
+        if not child.waits():
+            if game.poll() is None:
+                raise AssertionError("the game does not wait after %r"
+                                     % shown[-200:])
+            continue
         if held is not None and not held:
-            held.append(files_held(child.pid, os.path.realpath(place.folder)))
+            held.append(files_held(game.pid, os.path.realpath(place.folder)))
         if i == 0:
             child.send("x")
         elif left:
             child.send(left.pop(0) + "\r")
         else:
-            child.kill(signal.SIGHUP)
+            game.send_signal(signal.SIGHUP)
             child.expect(pexpect.EOF)
             shown += child.before
             break
+    status = game.wait(timeout=TIMEOUT)
     child.close()
-    status = child.exitstatus
-    if status is None:
-        status = 128 + child.signalstatus
-    return shown, status
+    return shown, 128 - status if status < 0 else status
 
 
 def messages(shown):
@@ -744,8 +748,7 @@ def test_two_games_in_one_folder(_):
         place = Place(work)
         place.put("journal.txt", CURRENT)
         env = state_env(place.state)
-        first = pexpect.spawn(BINARY, ["--new"], env=env, encoding="utf-8",
-                              timeout=TIMEOUT, dimensions=(40, 100))
+        first = spawn(BINARY, ["--new"], env)
         first.expect_exact(PAUSE)
         first.send("x")
         first.expect_exact(MENU_END)
@@ -772,8 +775,10 @@ def test_two_games_in_one_folder(_):
         first.expect_exact(MENU_END)
         first.send("а\r")
         first.expect_exact(PAUSE)
-        first.kill(signal.SIGHUP)
+        assert first.waits(), "the first game does not wait at its pause"
+        first.terminal.process.send_signal(signal.SIGHUP)
         first.expect(pexpect.EOF)
+        first.terminal.process.wait(timeout=TIMEOUT)
         first.close()
         if place.text("journal.txt") != "а\nа\n":
             problems.append("first journal: %r" % place.text("journal.txt"))

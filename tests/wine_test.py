@@ -18,6 +18,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests"))
@@ -136,6 +137,45 @@ def run(command, data, env):
                           stderr=subprocess.PIPE, env=env, timeout=300)
 
 
+def check_kept_file_refused(exe, env):
+    """A journal continued is never written over by the transcript, under
+    whatever name the transcript reaches it: the same, another case, a path
+    through another folder, a hard link. Refused with status 2 before the
+    game starts, the journal as it was; a file of its own is written."""
+    journal = "а\n".encode("utf-8")   # the opening battle's first punch
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "j.txt")
+        with open(path, "wb") as f:
+            f.write(journal)
+        os.mkdir(os.path.join(work, "sub"))
+        os.link(path, os.path.join(work, "link.txt"))
+        for name in ("j.txt", "J.TXT", "sub\\..\\j.txt", "link.txt"):
+            game = subprocess.run(
+                ["wine", exe, "--continue", "j.txt", "--transcript", name],
+                input=b"", stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                env=env, cwd=work, timeout=300)
+            said = game.stderr.decode("cp866", "replace")
+            if game.returncode != 2:
+                fail("--transcript %s over the journal: exit status %d, want 2"
+                     % (name, game.returncode), said)
+            if game.stdout or said.count("\n") != 1 or name not in said:
+                fail("--transcript %s over the journal: output %r, standard "
+                     "error %r, want one line naming it" % (name, game.stdout, said))
+            with open(path, "rb") as f:
+                if f.read() != journal:
+                    fail("--transcript %s wrote into the journal" % name)
+        game = subprocess.run(
+            ["wine", exe, "--continue", "j.txt", "--transcript", "t.txt"],
+            input=b"", stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+            env=env, cwd=work, timeout=300)
+        with open(os.path.join(work, "t.txt"), "rb") as f:
+            transcript = f.read()
+        if game.returncode != 0 or MENU_FISTS.encode("utf-8") not in transcript:
+            fail("a transcript of its own: exit status %d, transcript %r"
+                 % (game.returncode, transcript[-200:]))
+    subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+
+
 def main():
     for tool in ("wine", "wineserver"):
         if shutil.which(tool) is None:
@@ -189,6 +229,7 @@ def main():
     for leak in (texts.NO_SUCH_KEY, "Не могу понять команду."):
         if leak in output:
             fail("a pause key reached the game: " + leak, output)
+    check_kept_file_refused(exe, env)
     print("wine test passed")
 
 

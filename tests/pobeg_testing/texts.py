@@ -28,6 +28,11 @@ EMPTY_SLOT = "Этот слот пока пуст."
 WON = "Ты выиграл бой."
 LOST = "Ты проиграл. Конец игры."
 
+# The offer of a kept game at the start.
+OFFER_KEPT = "Прошлая игра записана, её можно продолжить."
+OFFER_KEYS = "Enter — продолжить её, н — новая игра (эта станет предыдущей)."
+OFFER_HINT = "Нажмите Enter или н."
+
 # The error stream: arguments, the journal, the state folder's files.
 REFUSED_ARGUMENT = 'pobeg: неизвестный аргумент "%s" (справка: pobeg --help)'
 TWICE = "pobeg: %s указан дважды (справка: pobeg --help)"

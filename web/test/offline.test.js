@@ -61,55 +61,56 @@ const shown = async (game) => ((await game.isPlain()) ? game.log() : (await game
 describe('the page as an app, in headless Chromium', () => {
   const site = siteForSuite();
 
-  it('has a manifest of an installable app, relative to where the site is', async () => {
-    const server = await serve(SITE, {prefix: PREFIX});
-    try {
-      const game = await openGame(site.browser, server.url,
-                                  {viewport: {width: 390, height: 844}, ...TOUCH, init: watchPolicy});
-      const href = await game.page.$eval('link[rel="manifest"]', (l) => l.href);
-      const text = fs.readFileSync(path.join(SITE, path.basename(new URL(href).pathname)), 'utf8');
-      const manifest = JSON.parse(text);
-      assert.equal(manifest.name, 'Побег');
-      assert.equal(manifest.lang, 'ru');
-      assert.equal(manifest.display, 'standalone');
-      for (const field of ['start_url', 'scope']) {
-        assert.doesNotMatch(manifest[field], /^([a-z]+:|\/)/, `${field} is not relative`);
-        assert.equal(new URL(manifest[field], href).href, server.url, field);
+  for (const [viewport, device] of SIZES) {
+    it(`has a manifest of an installable app, relative to where the site is, at` +
+       ` ${viewport.width}×${viewport.height}`, async () => {
+      const server = await serve(SITE, {prefix: PREFIX});
+      try {
+        const game = await openGame(site.browser, server.url, {viewport, ...device, init: watchPolicy});
+        const href = await game.page.$eval('link[rel="manifest"]', (l) => l.href);
+        const manifest = await game.page.evaluate((url) => fetch(url).then((r) => r.json()), href);
+        assert.equal(manifest.name, 'Побег');
+        assert.equal(manifest.lang, 'ru');
+        assert.equal(manifest.display, 'standalone');
+        for (const field of ['start_url', 'scope']) {
+          assert.doesNotMatch(manifest[field], /^([a-z]+:|\/)/, `${field} is not relative`);
+          assert.equal(new URL(manifest[field], href).href, server.url, field);
+        }
+        const sizes = [];
+        for (const icon of manifest.icons) {
+          const url = new URL(icon.src, href);
+          assert.ok(url.href.startsWith(server.url), icon.src);
+          assert.equal(icon.type, 'image/png');
+          const bytes = await game.page.evaluate(
+              (src) => fetch(src).then((r) => r.arrayBuffer()).then((b) => [...new Uint8Array(b, 0, 24)]),
+              url.href);
+          assert.equal(pngSize(Buffer.from(bytes)), icon.sizes);
+          sizes.push(icon.sizes);
+          // The page's policy lets it show the icon.
+          assert.equal(await game.page.evaluate((src) => new Promise((resolve) => {
+            const image = new Image();
+            image.onload = () => resolve(`${image.naturalWidth}x${image.naturalHeight}`);
+            image.onerror = () => resolve('not loaded');
+            image.src = src;
+          }), url.href), icon.sizes);
+        }
+        assert.deepEqual(sizes.sort(), ['192x192', '512x512']);
+        // As Chromium reads it: the browser finds nothing wanting but a
+        // window of its own (a test's window is a private one).
+        const cdp = await game.page.context().newCDPSession(game.page);
+        const read = await cdp.send('Page.getAppManifest');
+        assert.deepEqual(read.errors, []);
+        assert.equal(read.url, href);
+        const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+        assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito'), []);
+        await workerReady(game.page);
+        assert.deepEqual(game.problems, []);
+        await game.close();
+      } finally {
+        await server.close();
       }
-      const sizes = [];
-      for (const icon of manifest.icons) {
-        const url = new URL(icon.src, href);
-        assert.ok(url.href.startsWith(server.url), icon.src);
-        assert.equal(icon.type, 'image/png');
-        const bytes = fs.readFileSync(path.join(SITE, path.basename(url.pathname)));
-        assert.equal(pngSize(bytes), icon.sizes);
-        sizes.push(icon.sizes);
-        // The page's policy lets it show the icon.
-        assert.equal(await game.page.evaluate((src) => new Promise((resolve) => {
-          const image = new Image();
-          image.onload = () => resolve(`${image.naturalWidth}x${image.naturalHeight}`);
-          image.onerror = () => resolve('not loaded');
-          image.src = src;
-        }), url.href), icon.sizes);
-      }
-      assert.deepEqual(sizes.sort(), ['192x192', '512x512']);
-      // As Chromium reads it: the browser finds nothing wanting but a
-      // window of its own (a test's window is a private one).
-      const cdp = await game.page.context().newCDPSession(game.page);
-      const read = await cdp.send('Page.getAppManifest');
-      assert.deepEqual(read.errors, []);
-      assert.equal(read.url, href);
-      const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
-      assert.deepEqual(installabilityErrors.map((e) => e.errorId).filter((id) => id !== 'in-incognito'), []);
-      assert.ok(server.log.some((r) => r.name === manifest.icons[0].src && r.status === 200),
-                'Chromium did not fetch the icon');
-      await workerReady(game.page);
-      assert.deepEqual(game.problems, []);
-      await game.close();
-    } finally {
-      await server.close();
-    }
-  });
+    });
+  }
 
   for (const [viewport, device] of SIZES) {
     it(`after one visit, loads and plays with the network off at ${viewport.width}×${viewport.height}`,
@@ -163,7 +164,7 @@ describe('the page as an app, in headless Chromium', () => {
     return {dir, build, version, remove: () => fs.rmSync(dir, {recursive: true})};
   }
 
-  for (const [viewport, device] of [SIZES[0], SIZES[1]]) {
+  for (const [viewport, device] of SIZES) {
     it(`a new version takes the old one's place on the next visit, and says so once at` +
        ` ${viewport.width}×${viewport.height}`, async () => {
       const copy = siteCopy();

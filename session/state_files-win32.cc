@@ -1,5 +1,8 @@
-// A platform where the game keeps no state of its own: no journal, though a
-// journal file named on the command line can still be continued.
+// Windows, where the game keeps no state of its own: no journal, though a
+// journal file named on the command line can still be continued, and is
+// never written over by the transcript.
+#include <windows.h>
+#include <io.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,6 +17,35 @@ namespace {
 FileStatus Failure(int error, std::string* err) {
   *err = std::strerror(error);
   return error == ENOENT ? FileStatus::kMissing : FileStatus::kFailed;
+}
+
+// Which file a handle is open on, as Windows tells files apart (the POSIX
+// device and inode): the volume's serial number and the file's index there.
+// False for what has no such identity, a console or NUL.
+bool Identify(HANDLE handle, BY_HANDLE_FILE_INFORMATION* info) {
+  return handle != INVALID_HANDLE_VALUE &&
+         GetFileInformationByHandle(handle, info) != 0;
+}
+
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a,
+                  const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// Whether |path| is there and is the file of |info|, under whatever name:
+// another case, a short name, a hard link, a path through another folder.
+bool IsFile(const std::string& path, const BY_HANDLE_FILE_INFORMATION& info) {
+  // No access asked, and every sharing allowed: only the identity is read,
+  // even of a file another program has open.
+  HANDLE handle = CreateFileA(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION other;
+  bool same = Identify(handle, &other) && SameIdentity(info, other);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  return same;
 }
 
 }  // namespace
@@ -92,8 +124,22 @@ FileStatus ReadJournalFile(const std::string& path, std::string* bytes,
 }
 
 FileStatus OpenTranscriptFile(const std::string& path,
-                              const std::vector<std::string>&,
+                              const std::vector<std::string>& kept,
                               std::FILE** file, std::string* err) {
-  *file = std::fopen(path.c_str(), "ab");
-  return *file != nullptr ? FileStatus::kDone : Failure(errno, err);
+  std::FILE* opened = std::fopen(path.c_str(), "ab");
+  if (opened == nullptr) return Failure(errno, err);
+  // Nothing is written before it is known not to be one of |kept|; a
+  // device is none of them.
+  BY_HANDLE_FILE_INFORMATION info;
+  if (Identify(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(opened))),
+               &info)) {
+    for (const std::string& other : kept) {
+      if (IsFile(other, info)) {
+        std::fclose(opened);
+        return FileStatus::kSameFile;
+      }
+    }
+  }
+  *file = opened;
+  return FileStatus::kDone;
 }
