@@ -34,7 +34,7 @@ int NextChar() {
   return c;
 }
 
-[[noreturn]] void EndOfInput() {
+void EndOfInput() {
   device->Write(L"\n");
   EndGame();
 }
