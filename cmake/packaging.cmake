@@ -20,7 +20,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 
-if(WIN32)
+if(POBEG_PLATFORM STREQUAL "win32")
   # One folder to unpack anywhere: the exe and its two texts, named so
   # that Windows opens them.
   install(TARGETS pobeg RUNTIME DESTINATION .)

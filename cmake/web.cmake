@@ -26,8 +26,10 @@ if(EXISTS /usr/share/nodejs/acorn)
     "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 endif()
 
-# The terminal widget, pinned in web/package-lock.json.
+# The terminal widget and the tools of the page, pinned in
+# web/package-lock.json.
 find_program(NPM npm REQUIRED)
+find_program(POBEG_NODE node REQUIRED)
 set(modules ${POBEG_WEB}/node_modules)
 set(widget
   ${modules}/@xterm/xterm/lib/xterm.js ${modules}/@xterm/xterm/css/xterm.css
@@ -49,7 +51,15 @@ function(pobeg_site_file from to)
   set(site_files ${site_files} ${POBEG_SITE}/${to} PARENT_SCOPE)
 endfunction()
 pobeg_site_file(${POBEG_WEB}/index.html index.html)
-pobeg_site_file(${POBEG_WEB}/page.js page.js)
+# The page's script goes out without its comments and with short names: a
+# first visit fetches it, and the source stays as it is read.
+add_custom_command(
+  OUTPUT ${POBEG_SITE}/page.js
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${POBEG_SITE}
+  COMMAND ${POBEG_NODE} ${modules}/terser/bin/terser ${POBEG_WEB}/page.js
+          --compress --mangle --output ${POBEG_SITE}/page.js
+  DEPENDS ${POBEG_WEB}/page.js ${modules}/.package-lock.json)
+list(APPEND site_files ${POBEG_SITE}/page.js)
 pobeg_site_file(${modules}/@xterm/xterm/lib/xterm.js xterm.js)
 pobeg_site_file(${modules}/@xterm/xterm/css/xterm.css xterm.css)
 pobeg_site_file(${modules}/@xterm/xterm/LICENSE xterm-LICENSE.txt)
@@ -58,7 +68,6 @@ pobeg_site_file(${modules}/@xterm/addon-fit/LICENSE addon-fit-LICENSE.txt)
 pobeg_site_file(${POBEG_WEB}/manifest.webmanifest manifest.webmanifest)
 
 # The site's icons, drawn by a script of ours.
-find_program(POBEG_NODE node REQUIRED)
 set(icons ${POBEG_SITE}/icon-192.png ${POBEG_SITE}/icon-512.png)
 add_custom_command(
   OUTPUT ${icons}

@@ -11,13 +11,17 @@
 //   readLine()      at a terminal: a promise of one command line, without
 //                   its line feed, kept in the line history
 //   waitForKey()    at a terminal: a promise kept by the next key press
+//   readKey()       at a terminal: a promise of the next key press, a string
+//                   of its character ("\r" for Enter; more than one for a
+//                   key of an escape sequence), or of null once the input
+//                   has ended; the game reads keys so only at its offer of a
+//                   kept game
 //   newScreen()     at a terminal, with --plain: a new screen starts after
 //                   all written so far (optional)
-//   onExit(status)  the game is over; at a terminal the player has heard that
-//                   a key starts another and pressed one (unless the status
-//                   is not 0: the game was refused before it began, and has
-//                   said why on its error lines), and the page starts the
-//                   new game in a fresh module
+//   onExit(status)  the game is over (a quit word, a lost battle, the end of
+//                   input: status 0), or was refused before it began and
+//                   has said why on its error lines; the page says so in its
+//                   own words and starts the next game in a fresh module
 // Blocking reads become awaits through Asyncify, so the game code stays as
 // it is. Nothing of a game outlives it: the finished module waits for good.
 #include <emscripten.h>
@@ -58,6 +62,13 @@ EM_ASYNC_JS(char*, HostRead, (const char* kind, size_t* size), {
 
 EM_ASYNC_JS(void, HostWaitForKey, (), { await Module["waitForKey"](); });
 
+// The next key press as a character, Escape for an escape sequence, or -1
+// once the input has ended.
+EM_ASYNC_JS(int, HostReadKey, (), {
+  const key = await Module["readKey"]();
+  return key == null || key == "" ? -1 : [...key].length > 1 ? 0x1b : key.codePointAt(0);
+});
+
 EM_JS(void, HostNewScreen, (), {
   if (Module["newScreen"]) Module["newScreen"]();
 });
@@ -68,9 +79,6 @@ EM_ASYNC_JS(void, HostExit, (int status), {
   Module["onExit"](status);
   await new Promise(() => {});
 });
-
-const wchar_t kGameOver[] =
-    L"Игра окончена. Нажмите любую клавишу, чтобы начать новую.";
 
 // The page has no keys that end a game: a game is left by leaving the page.
 const wchar_t kHowGamesEnd[] =
@@ -101,6 +109,16 @@ class WebConsole final : public ConsoleDevice {
     if (!terminal_) return;
     FlushAll();
     HostWaitForKey();
+  }
+
+  // One key, unless a line read before has characters left.
+  int ReadKey() override {
+    if (!terminal_ || inPos_ < in_.size()) return ReadChar();
+    if (inEnded_) return -1;
+    FlushAll();
+    int key = HostReadKey();
+    if (key < 0) inEnded_ = true;
+    return key;
   }
 
   int ReadChar() override {
@@ -158,14 +176,8 @@ class WebConsole final : public ConsoleDevice {
     return terminal_ ? kHowGamesEnd : std::wstring_view();
   }
 
-  // A game that ends waits for the key that starts the next; one refused
-  // before it began (a journal that cannot be taken up) goes at once, so
-  // that the page can say why and start another.
+  // The page tells the player that the game is over, and what next.
   void Close(const ProgramEnd& end) override {
-    if (terminal_ && end.status == 0) {
-      Write(kGameOver);
-      WaitForKey();
-    }
     FlushAll();
     HostExit(end.status);
   }

@@ -168,10 +168,15 @@ FileStatus ReadStateFile(const StateFolder&, const std::string& name,
   return ReadCopy(name, bytes, err);
 }
 
-// The module has no files but the page's, which the game names itself.
-FileStatus ReadJournalFile(const std::string&, std::string*,
+// The module has no files but the page's: a journal is named as the page
+// keeps it, in the state folder or by its name alone.
+FileStatus ReadJournalFile(const std::string& path, std::string* bytes,
                            std::string* err) {
-  return Failure(ENOENT, err);
+  const std::string folder = std::string(kFolder) + "/";
+  std::string name = path.rfind(folder, 0) == 0 ? path.substr(folder.size())
+                                                : path;
+  if (name.find('/') != std::string::npos) return Failure(ENOENT, err);
+  return ReadCopy(name, bytes, err);
 }
 
 FileStatus WriteAndSyncStateFile(const StateFolder&, const std::string& name,

@@ -17,6 +17,7 @@ import sys
 import time
 
 from pobeg_testing import model, scenarios, texts
+from pobeg_testing.pipes import SPUN, play_through_pipes
 from pobeg_testing.state import state_env, work_folder
 from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT, Game, Terminal, quiet
 from pobeg_testing.texts import WON
@@ -31,9 +32,10 @@ FAREWELL = "pobeg --continue"
 
 
 def through_pipe(binary, args, data, state):
-    p = subprocess.run([binary] + args, input=data, capture_output=True,
-                       env=state_env(state), timeout=TIMEOUT)
-    return p.stdout, p.stderr.decode("utf-8"), p.returncode
+    status, out, err = play_through_pipes([binary] + args, data,
+                                          state_env(state))
+    assert status != -signal.SIGXCPU, SPUN
+    return out, err.decode("utf-8"), status
 
 
 def files_in(folder):

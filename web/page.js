@@ -111,8 +111,11 @@
     try {
       localStorage.setItem('pobeg-plain', plain.checked ? 'yes' : 'no');
     } catch {}
+    // The same game goes on in the other view, taken up from its journal as
+    // it stands, or offered there again.
+    const args = want && want.kind === 'offer' ? [] : ['--continue'];
     want = null;  // the game of the other view takes no more keys
-    showView().then(() => newGame(['--new']));
+    showView().then(() => newGame(args));
   });
 
   // Shows the view of the box; resolves once it is shown. A terminal that
@@ -377,6 +380,10 @@
     while (want && keysPending()) {
       if (want.kind === 'key') {
         finish(nextKey());
+      } else if (want.kind === 'offer') {
+        // Ctrl-C and Ctrl-D end nothing on the page.
+        const key = nextKey();
+        if (key !== '\x03' && key !== '\x04') finish(key);
       } else if (edit.chars.length === 0 && (run = nextWholeLine()) !== null) {
         echo += run;
         enter(run);
@@ -394,6 +401,7 @@
 
   function finish(value) {
     flushEcho();
+    offer.hidden = true;
     const {resolve} = want;
     want = null;
     edit = null;
@@ -406,7 +414,7 @@
   // key button's; at a pause Enter or any character is the key.
   function plainLine(line) {
     if (!want) return;
-    if (want.kind === 'key') {
+    if (want.kind === 'key' || want.kind === 'offer') {
       finish('\r');
       return;
     }
@@ -422,7 +430,10 @@
   });
   // What an input method composes is there once it is committed.
   function keyTyped(e) {
-    if (!want || want.kind !== 'key' || e.isComposing || command.value === '') return;
+    if (!want || (want.kind !== 'key' && want.kind !== 'offer') || e.isComposing ||
+        command.value === '') {
+      return;
+    }
     const [key, ...rest] = command.value;
     command.value = rest.join('');
     finish(key);
@@ -437,7 +448,17 @@
   const MENU_LINE = /^(\S)\) (.*)$/gmu;
   // The battle menu's option letter is a Latin a; its key is a Cyrillic а.
   const KEY_OF_OPTION = {a: 'а'};
+  let firstWait = null;
   function showKeys(kind) {
+    if (firstWait) firstWait(kind);
+    firstWait = null;
+    offer.hidden = kind !== 'offer';
+    $('previous').hidden = !files[PREVIOUS];
+    if (kind !== 'offer' && overSaid) {
+      // The next game has started: what was said of the last one goes.
+      overSaid = false;
+      if (status.textContent.startsWith(GAME_OVER)) status.hidden = true;
+    }
     const what = {};
     for (const [, option, text] of shownSinceWait.matchAll(MENU_LINE)) {
       what[KEY_OF_OPTION[option] || option] = text.replace(/^-(.*)-$/u, '$1');
@@ -448,6 +469,34 @@
       if (name && !button.hidden) name.textContent = what[button.value] || '';
     }
     if (plain.checked) keepEnd();
+  }
+
+  // The game's offer of a kept game has buttons beside its keys:
+  // «Продолжить» is Enter, «Новая игра» is н, and «Предыдущая игра», shown
+  // when a previous game is kept too, takes that one up instead, as
+  // `--continue previous-journal.txt` does at a terminal.
+  const offer = $('offer');
+  offer.addEventListener('click', (e) => {
+    const button = e.target.closest('button');
+    if (!button || !want || want.kind !== 'offer') return;
+    // The keys go to the game again, as before the offer.
+    if (!plain.checked) term.focus();
+    else if (!matchMedia('(pointer: coarse)').matches) command.focus();
+    if (button.value === 'previous') {
+      want = null;
+      offer.hidden = true;
+      newGame(['--continue', PREVIOUS]);
+    } else {
+      finish(button.value === 'Enter' ? '\r' : button.value);
+    }
+  });
+  // A game that is over: the page says so, and offers it again.
+  const GAME_OVER = 'Игра окончена.';
+  let overSaid = false;
+  function gameOver() {
+    say(`${GAME_OVER} Её можно продолжить с последней команды перед концом или начать ` +
+        `новую.${persisted ? '' : ` ${NOT_SAVED}`}`);
+    overSaid = true;
   }
 
   // A key button sends its key to a pause, and its key and Enter to the
@@ -667,90 +716,90 @@
   }
 
   // The game's own files, its journals, kept in local storage from visit to
-  // visit; none when the storage is off. Only entries named as the game
-  // names its files are taken: anything else there is not the game's.
+  // visit. Only entries named as the game names its files are taken:
+  // anything else there is not the game's. The page keeps them in memory
+  // too, for the game of this visit, whatever becomes of the storage: with
+  // the storage off or full the game plays on, and a change of view takes it
+  // up as it stands, though a later visit finds it as the storage last kept
+  // it (the status line says so).
   const FILE_KEY = 'pobeg-file:';
   const FILE_NAME = /^[\w-]+(\.[\w-]+)*$/;
   const JOURNAL = 'journal.txt';
+  const PREVIOUS = 'previous-journal.txt';
   const NOT_SAVED = 'Игра не сохраняется: после перезагрузки или закрытия страницы ' +
                     'её не продолжить. Играть можно дальше.';
-  let storage;
+  const files = {};
+  let persisted = null;  // the local storage, while it keeps what it is given
   try {
     localStorage.getItem(FILE_KEY + JOURNAL);
-    const decoder = new TextDecoder();
-    // The files as the game last wrote them; each goes to the storage once
-    // the game's turn is over (a pasted page of lines is one write), and at
-    // once when the page goes.
-    const files = {};
-    const unsaved = new Set();
-    let failed = false;
-    const fail = () => {
-      failed = true;  // the game hears of it at its next line
-      say('Хранилище браузера для этой страницы заполнено. ' + NOT_SAVED);
-    };
-    const saveAll = () => {
-      for (const name of unsaved) {
-        try {
-          localStorage.setItem(FILE_KEY + name, files[name]);
-        } catch {
-          fail();
-        }
-      }
-      unsaved.clear();
-    };
-    window.addEventListener('pagehide', saveAll);
-    for (let i = 0; i < localStorage.length; i++) {
-      const key = localStorage.key(i);
+    persisted = localStorage;
+    for (let i = 0; i < persisted.length; i++) {
+      const key = persisted.key(i);
       const name = key.slice(FILE_KEY.length);
-      if (key.startsWith(FILE_KEY) && FILE_NAME.test(name)) files[name] = localStorage.getItem(key);
+      if (key.startsWith(FILE_KEY) && FILE_NAME.test(name)) files[name] = persisted.getItem(key);
     }
-    storage = {
-      load: () => ({...files}),
-      // The game writes whole lines at a time, so whole characters.
-      save(name, bytes, append) {
-        if (failed) return false;
-        files[name] = (append ? files[name] || '' : '') + decoder.decode(bytes);
-        if (unsaved.size === 0) setTimeout(saveAll);
-        unsaved.add(name);
-        return true;
-      },
-      move(from, to) {
-        if (failed || files[from] === undefined) return false;
-        saveAll();
-        try {
-          localStorage.setItem(FILE_KEY + to, files[from]);
-        } catch {
-          fail();
-          return false;
-        }
-        localStorage.removeItem(FILE_KEY + from);
-        files[to] = files[from];
-        delete files[from];
-        return true;
-      },
-    };
   } catch {
     say('Браузер не даёт этой странице хранилища (так бывает в приватном окне). ' + NOT_SAVED);
   }
-
-  // A game left unfinished on an earlier visit is offered first; any key
-  // but Enter starts a new one, and the game then keeps the unfinished one
-  // as the previous game.
-  function start() {
-    if (!storage || !storage.load()[JOURNAL]) {
-      newGame([]);
-      return;
+  // Each file goes to the storage once the game's turn is over (a pasted
+  // page of lines is one write), and at once when the page goes.
+  const unsaved = new Set();
+  function persist(name, value) {
+    if (!persisted) return;
+    try {
+      if (value === undefined) persisted.removeItem(FILE_KEY + name);
+      else persisted.setItem(FILE_KEY + name, value);
+    } catch {
+      persisted = null;
+      say('Хранилище браузера для этой страницы заполнено. ' + NOT_SAVED);
     }
-    show('Прошлая игра не окончена.\r\n' +
-         'Enter — продолжить её, любая другая клавиша — новая игра. ');
-    request('key').then((key) => {
-      show(CLEAR);
-      lineChars = 0;
-      newGame([key === '\r' ? '--continue' : '--new']);
-    });
+  }
+  function saveAll() {
+    for (const name of unsaved) persist(name, files[name]);
+    unsaved.clear();
+  }
+  window.addEventListener('pagehide', saveAll);
+  const textOf = new TextDecoder();
+  const storage = {
+    load: () => ({...files}),
+    // The game writes whole lines at a time, so whole characters.
+    save(name, bytes, append) {
+      files[name] = (append ? files[name] || '' : '') + textOf.decode(bytes);
+      if (unsaved.size === 0) setTimeout(saveAll);
+      unsaved.add(name);
+      return true;
+    },
+    move(from, to) {
+      if (files[from] === undefined) return false;
+      saveAll();
+      files[to] = files[from];
+      delete files[from];
+      persist(to, files[to]);
+      persist(from, undefined);
+      return true;
+    },
+  };
+
+  // The game, started for every game in a fresh module, offers a game it
+  // keeps before it starts another (the offer is its own, read key by key:
+  // the page gives it buttons); one that has ended is offered at once.
+  // A journal the game cannot take up is put aside as the previous game
+  // with no offer: the page says so.
+  function start() {
+    const journal = files[JOURNAL];
+    if (journal) {
+      firstWait = (kind) => {
+        if (kind !== 'offer' && files[PREVIOUS] === journal) {
+          say('Прошлую игру не продолжить: её журнал не годится для этой игры. ' +
+              'Она сохранена как предыдущая, начата новая игра.');
+        }
+      };
+    }
+    newGame([]);
   }
 
   function newGame(args) {
+    if (plain.checked) appendLog(CLEAR);  // a game starts a new section
     // A game left behind (the view was changed) waits for good.
     want = null;
     edit = null;
@@ -770,6 +819,7 @@
       read: current((kind) => request(kind).then((line) => line + '\n')),
       readLine: current(() => request('command')),
       waitForKey: current(() => request('key')),
+      readKey: current(() => request('offer')),
       newScreen: current(() => appendLog(CLEAR)),
       // What the game says of its journal shows in the status line, unless
       // the page has said it already.
@@ -783,14 +833,18 @@
             .then((instance) => done(instance), (error) => loadFailed('pobeg.wasm', error.message));
         return {};
       },
-      // A game that would not start was refused its journal: the game then
-      // starts anew, keeping that journal as the previous game's.
+      // A game that would not be taken up (from the other view, or the
+      // previous game) was refused its journal before anything changed: the
+      // page says why, and the game offers the current one again. One that
+      // is over is offered again, to be taken up or let go.
       onExit: current((status) => {
         if (status !== 0) {
-          say(`Прошлую игру не продолжить: ${errors.join(' ')}. ` +
-              'Она сохранена как предыдущая, начата новая игра.');
+          say(`Эту игру не продолжить: ${errors.join(' ')}.`);
+          newGame([]);
+          return;
         }
-        newGame(['--new']);
+        gameOver();
+        newGame([]);
       }),
     });
   }

@@ -1,6 +1,9 @@
 """The game through pipes: its input given whole, its output taken whole."""
 import os
+import resource
+import signal
 import subprocess
+import threading
 
 from pobeg_testing import texts
 
@@ -13,14 +16,66 @@ REFUSED_ARGUMENT = texts.REFUSED_ARGUMENT + "\n"
 
 def run_binary(binary, data, locale, arguments=()):
     """Plays |data|; (exit status, stdout, None or what went wrong, stderr)."""
-    env = dict(os.environ)
-    env["LC_ALL"] = locale
+    status, out, err = play_through_pipes([binary, *arguments], data,
+                                          dict(os.environ, LC_ALL=locale))
+    if status == -signal.SIGXCPU:
+        return None, out, SPUN, b""
+    return status, out, None, err
+
+
+# A game through pipes ends once its input does: a few megabytes of it take
+# a fraction of a second of the processor. So a game is given this much of
+# its own processor time, which no load on the machine stretches; one that
+# spins is stopped by SIGXCPU and its test fails. (One that waited instead
+# would be ended by ctest's deadline for the whole test.)
+PROCESSOR_SECONDS = 10
+SPUN = "spun for %d s of processor time" % PROCESSOR_SECONDS
+
+
+def play_through_pipes(command, data, env):
+    """Runs |command| on the whole of |data| through a pipe, its output
+    taken whole; (exit status or -signal, stdout, stderr).
+
+    The input goes into the pipe from a thread of its own, in writes as
+    large as the pipe takes: communicate() would hand it over 4 KB at a
+    time, a turn of the game and one of this process each, and on a loaded
+    machine each of the thousand turns of a few megabytes waits for a
+    processor."""
+    read_end, write_end = os.pipe()
     try:
-        p = subprocess.run([binary, *arguments], input=data, stdout=subprocess.PIPE,
-                           stderr=subprocess.PIPE, env=env, timeout=TIMEOUT)
-    except subprocess.TimeoutExpired as e:
-        return None, e.stdout or b"", "timed out after %d s" % TIMEOUT, b""
-    return p.returncode, p.stdout, None, p.stderr
+        game = subprocess.Popen(command, stdin=read_end, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, env=env,
+                                preexec_fn=limit_processor_time)
+    except BaseException:
+        os.close(write_end)
+        raise
+    finally:
+        os.close(read_end)
+    feeder = threading.Thread(target=feed, args=(write_end, data))
+    feeder.start()
+    try:
+        out, err = game.communicate()
+    finally:
+        feeder.join()
+    return game.returncode, out, err
+
+
+def limit_processor_time():
+    resource.setrlimit(resource.RLIMIT_CPU, (PROCESSOR_SECONDS, PROCESSOR_SECONDS + 1))
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))   # no core file for it
+
+
+def feed(fd, data):
+    """Writes all of |data| to |fd| and closes it; a reader that ends first
+    takes what it read."""
+    view = memoryview(data)
+    try:
+        while view:
+            view = view[os.write(fd, view):]
+    except BrokenPipeError:
+        pass
+    finally:
+        os.close(fd)
 
 
 def show(data):

@@ -206,4 +206,13 @@ function siteForSuite() {
   return site;
 }
 
-module.exports = {serve, launch, openGame, siteForSuite, workerReady};
+// What axe-core finds wrong with the page as it stands, every rule of it
+// (best practices too).
+async function axeViolations(page) {
+  await page.evaluate(fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8'));
+  const {violations, passes} = await page.evaluate(() => window.axe.run(document));
+  if (passes.length < 20) throw new Error('axe ran no rules');
+  return violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+}
+
+module.exports = {serve, launch, openGame, siteForSuite, workerReady, axeViolations};

@@ -74,7 +74,7 @@ describe('faults the page lives through, in headless Chromium', () => {
         },
         arg: files,
       });
-      assert.equal((await game.screen())[0], 'Прошлая игра не окончена.');
+      assert.equal((await game.screen())[0], 'Прошлая игра записана, её можно продолжить.');
       await game.press('Enter');
       await game.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() !== null);
       await game.idle();
@@ -131,13 +131,10 @@ describe('faults the page lives through, in headless Chromium', () => {
       },
       arg: journal,
     });
-    assert.equal((await game.screen())[0], 'Прошлая игра не окончена.');
-    await game.press('Enter');
-    await game.page.waitForFunction(() => window.pobeg.games === 2 && window.pobeg.waiting() === 'key');
-    await game.idle();
+    // Nothing to offer: a new game at once.
+    assert.equal(await game.waiting(), 'key');
     const status = await statusLine(game).textContent();
     assert.match(status, /^Прошлую игру не продолжить: /);
-    assert.match(status, /кончается раньше, чем он сам/);
     assert.match(status, /сохранена как предыдущая/);
     const screen = await game.screen();
     assert.ok(screen.includes('Камера.'), screen.join('\n'));

@@ -11,7 +11,8 @@ const PROMPT = 'Введи команду (help для справки)------> ';
 const PROMPT_ROW = PROMPT.trimEnd();
 const WON = 'Ты выиграл бой.';
 const PAUSE = 'Для продолжения нажмите любую клавишу . . .';
-const GAME_OVER = 'Игра окончена. Нажмите любую клавишу, чтобы начать новую.';
+const GAME_OVER = /^Игра окончена\./;
+const OFFER = 'Прошлая игра записана, её можно продолжить.';
 const CORRIDOR_GUARD = 'Тебя замечает обходящий коридор охранник.';
 
 function expandTabs(line) {
@@ -240,18 +241,21 @@ describe('the page in headless Chromium', () => {
     assert.ok((await game.screen()).includes('Дальше некуда идти.'));
   });
 
-  it('a quit word ends the game and a key starts a new one, offline', async () => {
+  it('a quit word ends the game, which is offered again; н starts a new one, offline', async () => {
     await game.page.context().setOffline(true);
     await game.type('выход\n');
-    assert.equal(await game.waiting(), 'key');
+    await game.page.waitForFunction(() => window.pobeg.games === 2 && window.pobeg.waiting() === 'offer');
+    await game.idle();
     let screen = await game.screen();
-    assert.ok(screen.some((r) => r.includes(GAME_OVER)), screen.join('\n'));
-    await game.press('x');
-    await game.page.waitForFunction(() => window.pobeg.games === 2);
+    assert.equal(screen[0], OFFER, screen.join('\n'));
+    assert.match(await game.page.textContent('#status'), GAME_OVER);
+    await game.type('н');
+    await game.page.waitForFunction(() => window.pobeg.waiting() === 'key');
     await game.idle();
     screen = await game.screen();
     assert.ok(screen.some((r) => r.startsWith('Зомби издаёт рёв')), screen.join('\n'));
-    assert.equal(countIn(screen, GAME_OVER), 0, 'the new game did not clear the screen');
+    assert.equal(countIn(screen, OFFER), 0, 'the new game did not clear the screen');
+    assert.ok(!(await game.page.isVisible('#status')), 'what was said of the last game stays');
     await winOpeningBattle(game);
     await game.page.context().setOffline(false);
   });
@@ -336,10 +340,10 @@ describe('what the page keeps between visits, in headless Chromium', () => {
     assert.ok(journal.startsWith('а\n') && journal.endsWith('\nиди вперёд\nа\nа\n'), journal);
 
     await left.page.reload();
-    await left.page.waitForFunction(() => window.pobeg && window.pobeg.waiting() === 'key');
+    await left.page.waitForFunction(() => window.pobeg && window.pobeg.waiting() === 'offer');
     await left.idle();
     const offer = await left.screen();
-    assert.equal(offer[0], 'Прошлая игра не окончена.', offer.join('\n'));
+    assert.equal(offer[0], OFFER, offer.join('\n'));
     await left.press('Enter');
     await left.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() !== null);
     await left.idle();
@@ -369,7 +373,7 @@ describe('what the page keeps between visits, in headless Chromium', () => {
     await playLines(game, ['иди вперёд']);
     const journal = await journalOf(game);
     await game.page.reload();
-    await game.page.waitForFunction(() => window.pobeg && window.pobeg.waiting() === 'key');
+    await game.page.waitForFunction(() => window.pobeg && window.pobeg.waiting() === 'offer');
     await game.type('н');
     await game.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() !== null);
     assert.equal(await journalOf(game, 'previous-journal.txt'), journal);

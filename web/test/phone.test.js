@@ -6,11 +6,10 @@
 // axe-core's rules, and the smallest text on show.
 const assert = require('node:assert/strict');
 const {spawnSync} = require('node:child_process');
-const fs = require('node:fs');
 const path = require('node:path');
 const {describe, it} = require('node:test');
 const {NATIVE, SITE, e2eInputs} = require('./game.js');
-const {openGame, siteForSuite} = require('./browser.js');
+const {axeViolations, openGame, siteForSuite} = require('./browser.js');
 
 const TOUCH = {isMobile: true, hasTouch: true};
 const SIZES = [
@@ -19,7 +18,6 @@ const SIZES = [
   ['844×390 touch', {viewport: {width: 844, height: 390}, ...TOUCH}],
   ['320×568 touch', {viewport: {width: 320, height: 568}, ...TOUCH}],
 ];
-const AXE = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 const SHOTS = path.dirname(SITE);
 
 // What the game waits for, played as a player would in the plain view: a
@@ -48,13 +46,6 @@ async function keyNames(game) {
   // The accessibility tree's names, which must be the same.
   const tree = await game.page.locator('#keys').ariaSnapshot();
   return {names, tree};
-}
-
-async function axeViolations(page) {
-  await page.evaluate(AXE);
-  const {violations, passes} = await page.evaluate(() => window.axe.run(document));
-  assert.ok(passes.length > 20, 'axe ran no rules');
-  return violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
 }
 
 // The smallest font size of any text on show, the terminal's included.
@@ -353,15 +344,14 @@ async function playPlain(game, input) {
     const command = document.getElementById('command');
     const next = document.querySelector('#keys button[value="Enter"]');
     const {games} = window.pobeg;
-    let upTo = 0;
     for (let i = 0; i < 10000; i++) {
       await window.pobeg.idle();
-      // Once a game is over, what the next one shows is not this game's.
+      // Once a game is over, the page offers it again: not this game's text.
       if (window.pobeg.games !== games) {
-        window.logBlocks.length = upTo;
+        const offer = window.logBlocks.findIndex((e) => e.textContent.startsWith('Прошлая игра записана'));
+        if (offer >= 0) window.logBlocks.length = offer;
         break;
       }
-      upTo = window.logBlocks.length;
       if (window.pobeg.waiting() === 'key') {
         next.click();
       } else if (lines.length > 0) {

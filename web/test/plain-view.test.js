@@ -229,23 +229,23 @@ describe('the plain view in headless Chromium', () => {
     const wide = await openGame(site.browser, site.url);
     await wide.press('Enter');
     await wide.type('а\n');
-    await wide.page.click('#plain');  // to the plain view: a new game
+    await wide.page.click('#plain');  // to the plain view: the same game, at its pause
     await wide.page.waitForFunction(() => window.pobeg.games === 2 && window.pobeg.waiting() === 'key');
     await wide.insert('ю');
     await wide.insert('а', true);
     await wide.page.reload();
-    await wide.page.waitForFunction(() => window.pobeg && window.pobeg.waiting() === 'key');
+    await wide.page.waitForFunction(() => window.pobeg && window.pobeg.waiting() === 'offer');
     assert.ok(await wide.isPlain());
-    // The offer to continue is read in the log; a character is another key.
+    // The offer to continue is read in the log; н typed is its key.
     const log = await wide.log();
-    assert.ok(log.startsWith('Прошлая игра не окончена.'), log);
+    assert.ok(log.startsWith('Прошлая игра записана, её можно продолжить.'), log);
     await wide.insert('н');
     await wide.page.waitForFunction(() => window.pobeg.games === 1 && window.pobeg.waiting() === 'key');
     // The clear before the new game began a new section; the offer is still
     // there to read back.
     const sections = await wide.page.$$eval('#log section', (all) => all.map((s) => s.textContent));
     assert.equal(sections.length, 2);
-    assert.match(sections[0], /любая другая клавиша — новая игра/);
+    assert.match(sections[0], /н — новая игра/);
     assert.match(sections[1], /^Камера\./);
     assert.deepEqual(wide.problems, []);
     await wide.close();

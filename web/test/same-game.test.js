@@ -31,15 +31,14 @@ const cases = e2eInputs();
 test('there are end-to-end cases to play', () => assert.ok(cases.length >= 5));
 
 // At the page's terminal every read waits for the page, wherever the game
-// is, and a clear is the terminal's; the game then says it is over. The
-// help says what ends a game on the page, in place of a terminal's keys.
-const GAME_OVER = 'Игра окончена. Нажмите любую клавишу, чтобы начать новую.';
+// is, and a clear is the terminal's. The help says what ends a game on the
+// page, in place of a terminal's keys.
 const TERMINAL_ENDS = 'Слово выхода бой не прерывает: Ctrl-D (или Ctrl-C) кончает игру, а в\n' +
                       'терминале игра остаётся в журнале.\n';
 for (const {name, input} of cases) {
   test(`same game at a terminal: ${name}`, async () => {
     const native = playNative(input);
-    const parts = (native.stdout.toString('utf8').replaceAll('\f', '\x1b[H\x1b[2J') + GAME_OVER)
+    const parts = native.stdout.toString('utf8').replaceAll('\f', '\x1b[H\x1b[2J')
         .split(TERMINAL_ENDS);
     const wasm = await playAtTerminal(input);
     if (parts.length === 1) {
