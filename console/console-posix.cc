@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/select.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -53,9 +54,11 @@ volatile sig_atomic_t signalLineLength = 0;
 volatile sig_atomic_t cursorAtLineStart = 1;
 // Whether the error stream goes to the terminal the game is shown on.
 volatile sig_atomic_t errorsOnScreen = 0;
-// Set when the game goes on after a stop: the screen, which the shell has
-// written over meanwhile, is drawn again at the next wait.
+// Set when the game goes on after a stop, or its window changes size: the
+// screen, which the shell or the terminal has written over meanwhile, is
+// drawn again at the next wait, once for any number of them.
 volatile sig_atomic_t continued = 0;
+volatile sig_atomic_t resized = 0;
 
 void OnFatalSignal(int sig) {
   RestoreTerminal();
@@ -72,6 +75,8 @@ void OnFatalSignal(int sig) {
 }
 
 void OnContinue(int) { continued = 1; }
+
+void OnResize(int) { resized = 1; }
 
 void OnStop(int sig) {
   int errorNumber = errno;
@@ -103,15 +108,39 @@ void TerminalRestored() { terminalChanged = 0; }
 // Only signals left at their default: one that whoever started us ignores
 // (nohup, a background job without job control, trap '' INT) stays ignored.
 void CatchSignals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT}) {
+  for (int sig :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
     struct sigaction old;
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) {
       continue;
     }
-    SetHandler(sig, sig == SIGTSTP   ? OnStop
-                    : sig == SIGCONT ? OnContinue
-                                     : OnFatalSignal);
+    SetHandler(sig, sig == SIGTSTP    ? OnStop
+                    : sig == SIGCONT  ? OnContinue
+                    : sig == SIGWINCH ? OnResize
+                                      : OnFatalSignal);
   }
+}
+
+// Waits until |fd| has input, or a stop or resize asks for the screen to be
+// drawn again; true for input. The two signals are let in only while it
+// waits, so that none comes between the look at their flags and the wait.
+bool WaitForInput(int fd) {
+  sigset_t redraws, old;
+  sigemptyset(&redraws);
+  sigaddset(&redraws, SIGCONT);
+  sigaddset(&redraws, SIGWINCH);
+  sigprocmask(SIG_BLOCK, &redraws, &old);
+  int ready = 0;
+  if (!continued && !resized) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(fd, &readable);
+    ready = pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &old);
+    // A failure other than a signal: the read that follows tells.
+    if (ready < 0 && errno != EINTR) ready = 1;
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  return ready > 0;
 }
 
 // Waits until |fd| is ready for |events|, at most |ms| milliseconds (-1: for
@@ -130,14 +159,16 @@ bool WaitFor(int fd, short events, int ms) {
 // which is not its end.
 bool NothingYet() { return errno == EAGAIN || errno == EWOULDBLOCK; }
 
-// Draws the screen again after a stop; true when there was one to draw.
-bool DrawAgain();
+// Draws the screen again after a stop or a resize, or as the player
+// |asked|; true when there was one to draw.
+bool DrawAgain(bool asked);
 
 // Reads what there is, waiting for it; at most 0 at the end of input or on a
 // read error.
 ssize_t ReadSome(int fd, void* bytes, size_t size) {
   for (;;) {
-    DrawAgain();
+    DrawAgain(false);
+    if (!WaitForInput(fd)) continue;
     ssize_t n = read(fd, bytes, size);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
@@ -162,6 +193,9 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   return true;
 }
+
+const wchar_t kNarrow[] =
+    L"pobeg: окно уже 80 колонок; pobeg --plain показывает игру без плана блока";
 
 // Bytes still to come after |lead| in the same UTF-8 character.
 int ContinuationBytes(unsigned char lead) {
@@ -212,7 +246,15 @@ class PosixConsole final : public ConsoleDevice {
   }
 
   void WaitForKey() override {
-    if (inputTerminal_ && !inEnded_) TakeKeyPress();
+    endedAtPause_ = false;
+    if (!inputTerminal_ || inEnded_) return;
+    std::optional<int> key = TakeKeyPress();
+    // The player's end-of-input key ends the input here as at a prompt.
+    cc_t eof = savedTerminal.c_cc[VEOF];
+    if (key && eof != _POSIX_VDISABLE && *key == eof) {
+      inEnded_ = true;
+      endedAtPause_ = true;
+    }
   }
 
   int ReadKey() override {
@@ -234,6 +276,20 @@ class PosixConsole final : public ConsoleDevice {
         }
       } else if (inEnded_) {
         return -1;
+      }
+      if (editing_ && inPos_ == inLen_) {
+        // A battle key's line, a weapon's number: edited as a command line
+        // is, with no history, and read a character at a time. However
+        // long, it ends with its line feed, which ends the game's read.
+        std::string bytes;
+        inPos_ = inLen_ = 0;
+        if (EditLine(bytes, false)) {
+          bytes.resize(std::min(bytes.size(), sizeof in_ - 1));
+          bytes.push_back('\n');
+          std::memcpy(in_, bytes.data(), bytes.size());
+          inLen_ = bytes.size();
+        }
+        continue;
       }
       // About to wait for input: whoever drives the game must see all of
       // its answer first.
@@ -258,39 +314,15 @@ class PosixConsole final : public ConsoleDevice {
     }
   }
 
+  bool EndedAtPause() const override { return endedAtPause_; }
+
   bool ReadEditedLine(std::wstring& line, bool& ended) override {
     // Bytes already read belong to the next line: they come first.
     if (!editing_ || inPos_ < inLen_ || inEnded_) return false;
-    BeforeWait();
-    // The prompt is handed to the editor, which redraws it with the line.
-    std::string_view written(out_);
-    size_t cut = written.rfind('\n');
-    cut = cut == std::string_view::npos ? 0 : cut + 1;
-    std::string prompt(written.substr(cut));
-    out_.resize(cut);
-    FlushBeforeWait();
     std::string bytes;
-    // The editor puts the terminal in a mode of its own; a signal that ends
-    // the game meanwhile must put it back.
-    bool saved = SaveTerminal();
-    // The editor reads the terminal itself, and libedit takes "nothing yet"
-    // for the end of input: it reads it blocking, and a non-blocking flag
-    // that whoever started us set is put back afterwards.
-    int flags = fcntl(STDIN_FILENO, F_GETFL);
-    bool nonblocking = flags != -1 && (flags & O_NONBLOCK) != 0;
-    if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
-    DrawAgain();
-    cursorAtLineStart = 0;
-    bool edited = EditCommandLine(prompt, bytes, ::DrawAgain);
-    // The editor ends its line with Enter, and nothing at the end of input.
-    cursorAtLineStart = edited;
-    if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags);
-    if (saved) TerminalRestored();
-    if (edited) {
-      if (outputTerminal_) screen_.Remember(prompt + bytes + "\n");  // as it shows
+    if (EditLine(bytes, true)) {
       line = DecodeAll(charset_, bytes);
     } else {
-      inEnded_ = true;
       ended = true;
     }
     return true;
@@ -323,6 +355,21 @@ class PosixConsole final : public ConsoleDevice {
 
   bool InputIsTerminal() const override { return inputTerminal_; }
 
+  void Recall(std::string_view line) override {
+    if (!editing_) return;
+    std::string bytes;
+    Encode(charset_, DecodeAll(Charset::kUtf8, line), bytes);
+    RecallLine(bytes);
+  }
+
+  void WarnWhenNarrow() override {
+    warnNarrow_ = true;
+    if (Narrow()) {
+      narrowSaid_ = true;
+      WriteError(kNarrow);
+    }
+  }
+
   void SayOnSignal(std::wstring_view line) override {
     signalLineLength = 0;
     if (line.empty()) return;  // nothing to say any more
@@ -335,11 +382,27 @@ class PosixConsole final : public ConsoleDevice {
   }
 
   // Draws the screen since the last clear again, as much of it as the
-  // terminal shows, after the shell has written over it during a stop.
-  bool DrawAgain() {
-    if (!continued) return false;
+  // terminal shows, after the shell has written over it during a stop, the
+  // terminal has wrapped it anew for a resized window, or the player asked.
+  bool DrawAgain(bool asked) {
+    bool resize = resized;
+    if (!continued && !resize && !asked) return false;
     continued = 0;
+    resized = 0;
     if (!outputTerminal_) return false;
+    std::string said;
+    if (resize && warnNarrow_ && !narrowSaid_ && Narrow()) {
+      narrowSaid_ = true;
+      Encode(charset_, kNarrow, said);
+      said.push_back('\n');
+      if (errorsOnScreen) {
+        // Drawn with the screen, above the line the player is at.
+        std::string cursorLine = screen_.TakeCursorLine();
+        screen_.Remember(said);
+        screen_.Remember(cursorLine);
+        said.clear();
+      }
+    }
     std::string bytes = smartTerminal_ ? screen_.clear() : "";
     if (!smartTerminal_ && !cursorAtLineStart) bytes.push_back('\n');
     struct winsize size {};
@@ -348,6 +411,7 @@ class PosixConsole final : public ConsoleDevice {
                    : 24;
     bytes += screen_.LastLines(rows);
     WriteAll(STDOUT_FILENO, bytes);
+    if (!said.empty()) WriteAll(STDERR_FILENO, said);
     // The game waits for the player again: after a prompt, or for a line
     // the player may have begun.
     cursorAtLineStart = 0;
@@ -355,6 +419,48 @@ class PosixConsole final : public ConsoleDevice {
   }
 
  private:
+  // One line through the line editor, after the prompt written so far; with
+  // |remember| it is kept for recall. False at the end of input.
+  bool EditLine(std::string& bytes, bool remember) {
+    BeforeWait();
+    // The prompt is handed to the editor, which redraws it with the line.
+    std::string_view written(out_);
+    size_t cut = written.rfind('\n');
+    cut = cut == std::string_view::npos ? 0 : cut + 1;
+    std::string prompt(written.substr(cut));
+    out_.resize(cut);
+    FlushBeforeWait();
+    // The editor puts the terminal in a mode of its own; a signal that ends
+    // the game meanwhile must put it back.
+    bool saved = SaveTerminal();
+    // The editor reads the terminal itself, and libedit takes "nothing yet"
+    // for the end of input: it reads it blocking, and a non-blocking flag
+    // that whoever started us set is put back afterwards.
+    int flags = fcntl(STDIN_FILENO, F_GETFL);
+    bool nonblocking = flags != -1 && (flags & O_NONBLOCK) != 0;
+    if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags & ~O_NONBLOCK);
+    DrawAgain(false);
+    cursorAtLineStart = 0;
+    bool edited = EditCommandLine(prompt, bytes, remember, ::DrawAgain);
+    // The editor ends its line with Enter, and nothing at the end of input.
+    cursorAtLineStart = edited;
+    if (nonblocking) fcntl(STDIN_FILENO, F_SETFL, flags);
+    if (saved) TerminalRestored();
+    if (edited) {
+      if (outputTerminal_) screen_.Remember(prompt + bytes + "\n");  // as it shows
+    } else {
+      inEnded_ = true;
+    }
+    return edited;
+  }
+
+  // Whether the window is narrower than the game's widest lines.
+  bool Narrow() const {
+    struct winsize size {};
+    return outputTerminal_ && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 &&
+           size.ws_col > 0 && size.ws_col < kWidest;
+  }
+
   // Messages that a clear took off the screen before the player could read
   // them are shown again, under the lines written so far and above the
   // prompt being written.
@@ -468,6 +574,11 @@ class PosixConsole final : public ConsoleDevice {
   bool inputTerminal_ = false;
   bool editing_ = false;
   KeptScreen screen_;
+  // The plan and the texts take this many columns.
+  static constexpr int kWidest = 80;
+  bool warnNarrow_ = false;
+  bool narrowSaid_ = false;
+  bool endedAtPause_ = false;
   // Messages on the error stream that no wait has shown yet, and whether a
   // clear has wiped them.
   std::vector<std::wstring> unseen_;
@@ -485,7 +596,7 @@ class PosixConsole final : public ConsoleDevice {
 
 PosixConsole posixConsole;
 
-bool DrawAgain() { return posixConsole.DrawAgain(); }
+bool DrawAgain(bool asked) { return posixConsole.DrawAgain(asked); }
 
 bool SmartTerminal() {
   if (!isatty(STDOUT_FILENO)) return false;

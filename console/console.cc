@@ -101,6 +101,7 @@ void Pause() {
   bool ownPrompt = !device->WritesPausePrompt();
   if (ownPrompt) device->Write(kPausePrompt);
   device->WaitForKey();
+  if (device->EndedAtPause()) EndOfInput();
   if (ownPrompt) {
     device->Write(L"\n");
     device->FlushToScreen();
@@ -181,5 +182,14 @@ int CloseConsole(const ProgramEnd& end) {
 }
 
 void PrintError(std::wstring_view line) { device->WriteError(line); }
+
+std::wstring WithDetail(std::wstring_view head, std::wstring_view detail) {
+  std::wstring message(head);
+  message += L":\n       ";  // under the text after "pobeg: "
+  message += detail;
+  return message;
+}
+
+void WarnWhenNarrow() { device->WarnWhenNarrow(); }
 
 std::wstring DecodeText(std::string_view bytes) { return device->Decode(bytes); }

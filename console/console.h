@@ -33,6 +33,8 @@ void PrintLine(const Pieces&... pieces) {
 }
 
 void ClearScreen();
+// Waits for a key; the game ends there, as at any read, when the player
+// ends the input instead.
 void Pause();
 // True when the player types at a terminal rather than through a pipe.
 bool InputIsTerminal();
@@ -75,6 +77,12 @@ struct ProgramEnd {
 // once, where ProgramEnd is caught.
 int CloseConsole(const ProgramEnd& end);
 void PrintError(std::wstring_view line);
+// A message too long for one line: what happened, and under it, where the
+// first line's text begins, the file and why; each fits 80 columns.
+std::wstring WithDetail(std::wstring_view head, std::wstring_view detail);
+// A window narrower than the game's lines (the plan's, the texts') is told,
+// once, that --plain leaves the plan out: now or when it becomes so.
+void WarnWhenNarrow();
 // Bytes from outside (an argument) as text, in the console's character set.
 std::wstring DecodeText(std::string_view bytes);
 

@@ -34,6 +34,8 @@ struct ConsoleDevice {
   // for a whole escape sequence, or -1 once the input has ended. Where keys
   // cannot be read one by one, the next character.
   virtual int ReadKey() { return ReadChar(); }
+  // True when the player ended the input at the last wait for a key.
+  virtual bool EndedAtPause() const { return false; }
   // A whole command line through a line editor, when the device has one
   // that can run now: fills |line|, or sets |ended| at the end of input,
   // and returns true. False means: read it character by character.
@@ -42,6 +44,9 @@ struct ConsoleDevice {
     (void)ended;
     return false;
   }
+  // A command line of the game taken up (UTF-8), for recall as if it were
+  // typed.
+  virtual void Recall(std::string_view line) { (void)line; }
   // One line on the error stream, apart from the game's own output.
   virtual void WriteError(std::wstring_view line) = 0;
   // Text from outside the game (the command line), in the console's set.
@@ -52,6 +57,9 @@ struct ConsoleDevice {
   virtual bool InputIsTerminal() const { return false; }
   // One line on the error stream should a signal end the game.
   virtual void SayOnSignal(std::wstring_view line) { (void)line; }
+  // The game shows its floor plan: a window narrower than its lines is told,
+  // once, on the error stream, now or when it becomes so.
+  virtual void WarnWhenNarrow() {}
   // What the game reads next, told before the read, for a device that shows
   // the player the answers that fit (a page's buttons). The read may still
   // be answered by what is left of the line before.

@@ -11,7 +11,9 @@ namespace {
 
 EditLine* editor = nullptr;
 History* recalled = nullptr;
+History* none = nullptr;  // for a line that has no history
 std::string shownPrompt;
+bool (*drawScreenAgain)(bool) = nullptr;
 
 char* Prompt(EditLine*) { return shownPrompt.data(); }
 
@@ -26,13 +28,20 @@ unsigned char EndOrDelete(EditLine* e, int) {
   return CC_REFRESH;
 }
 
+// Ctrl-L: the screen the game keeps, not just the prompt on an empty one.
+unsigned char DrawScreenAgain(EditLine*, int) {
+  if (drawScreenAgain != nullptr && drawScreenAgain(true)) return CC_REDISPLAY;
+  return CC_NORM;
+}
+
 }  // namespace
 
 bool OpenLineEditor() {
   editor = el_init("pobeg", stdin, stdout, stderr);
   if (editor == nullptr) return false;
   recalled = history_init();
-  if (recalled == nullptr) return false;
+  none = history_init();
+  if (recalled == nullptr || none == nullptr) return false;
   HistEvent event;
   ::history(recalled, &event, H_SETSIZE, 1000);
   el_set(editor, EL_HIST, ::history, recalled);
@@ -54,20 +63,26 @@ bool OpenLineEditor() {
   el_set(editor, EL_ADDFN, "pobeg-end-or-delete", "End of input or delete",
          EndOrDelete);
   el_set(editor, EL_BIND, "^D", "pobeg-end-or-delete", nullptr);
+  el_set(editor, EL_ADDFN, "pobeg-draw-screen-again", "Draw the screen again",
+         DrawScreenAgain);
+  el_set(editor, EL_BIND, "^L", "pobeg-draw-screen-again", nullptr);
   el_source(editor, nullptr);  // the player's ~/.editrc
   return true;
 }
 
 bool EditCommandLine(const std::string& prompt, std::string& line,
-                     bool (*drawAgain)()) {
+                     bool remember, bool (*drawAgain)(bool)) {
   shownPrompt = prompt;
+  drawScreenAgain = drawAgain;
+  el_set(editor, EL_HIST, ::history, remember ? recalled : none);
   int count = 0;
   const char* text = el_gets(editor, &count);
   // A read cut short by a signal the game lived through (a stop and
-  // continue) is no end of input. libedit starts the next read with an
-  // empty line, so what was typed so far is typed again.
+  // continue, a resize) is no end of input. libedit starts the next read
+  // with an empty line, so what was typed so far is typed again.
   while (text == nullptr && count < 0 && errno == EINTR) {
-    drawAgain();  // after a stop; the prompt comes with the next read
+    el_resize(editor);
+    drawAgain(false);  // the prompt comes with the next read
     const LineInfo* typed = el_line(editor);
     std::string half(typed->buffer, typed->lastchar);
     if (!half.empty()) el_push(editor, half.c_str());
@@ -77,9 +92,11 @@ bool EditCommandLine(const std::string& prompt, std::string& line,
   if (text == nullptr || count <= 0) return false;
   line.assign(text, static_cast<size_t>(count));
   if (!line.empty() && line.back() == '\n') line.pop_back();
-  if (!line.empty()) {
-    HistEvent event;
-    ::history(recalled, &event, H_ENTER, line.c_str());
-  }
+  if (remember && !line.empty()) RecallLine(line);
   return true;
+}
+
+void RecallLine(const std::string& line) {
+  HistEvent event;
+  ::history(recalled, &event, H_ENTER, line.c_str());
 }

@@ -3,6 +3,8 @@
 
 bool OpenLineEditor() { return false; }
 
-bool EditCommandLine(const std::string&, std::string&, bool (*)()) {
+bool EditCommandLine(const std::string&, std::string&, bool, bool (*)(bool)) {
   return false;
 }
+
+void RecallLine(const std::string&) {}

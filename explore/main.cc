@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
     SessionOptions options = HandleArguments(argc, argv);
     OpenSession(options, PlayGame, ForgetGame);
     UsePlainRoomView(options.plain);
+    // The plain view leaves the plan out, and has no more to offer.
+    if (!options.plain) WarnWhenNarrow();
     PlayGame();
   } catch (const ProgramEnd& end) {
     return CloseConsole(end);

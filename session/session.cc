@@ -30,9 +30,9 @@ std::wstring Reason(FileStatus status, const std::string& err) {
     case FileStatus::kNotRegular:
       return L"это не обычный файл";
     case FileStatus::kTooLarge:
-      return L"больше 16 МиБ, это не журнал игры";
+      return L"больше 16 МиБ, не журнал";
     case FileStatus::kForeign:
-      return L"принадлежит другому пользователю";
+      return L"принадлежит не тебе";
     case FileStatus::kBusy:
       return L"там уже идёт другая игра";
     case FileStatus::kSameFile:
@@ -49,8 +49,9 @@ std::wstring Told(const FileProblem& problem) {
 }
 
 std::wstring NotContinued(const FileProblem& problem) {
-  return L"игру не продолжить: журнал игры не пишется (" + Told(problem) +
-         L"); журналы не тронуты";
+  return WithDetail(
+      L"игру не продолжить: журнал игры не пишется, журналы не тронуты",
+      Told(problem));
 }
 
 // What the start of a session has found so far.
@@ -113,15 +114,15 @@ void ReadCurrentGame(const SessionOptions& options, Opening& at) {
 std::string ChooseWhatToContinue(const SessionOptions& options, Opening& at) {
   if (at.keep && at.problem) Refuse(NotContinued(at.problem));
   if (!options.journalNamed) {
-    if (at.problem) Refuse(L"не могу прочитать журнал " + Told(at.problem));
+    if (at.problem) Refuse(WithDetail(L"не могу прочитать журнал", Told(at.problem)));
     at.journal = std::move(at.current);  // none: a new game
     return Journals(at.folder).Path(kCurrentJournal);
   }
   std::string err;
   FileStatus status = ReadJournalFile(options.journal, &at.journal, &err);
   if (status != FileStatus::kDone) {
-    Refuse(L"не могу прочитать журнал " + Quoted(options.journal) + L": " +
-           Reason(status, err));
+    Refuse(WithDetail(L"не могу прочитать журнал",
+                      Quoted(options.journal) + L": " + Reason(status, err)));
   }
   at.sameGame = at.haveCurrent && at.journal == at.current;
   return options.journal;
@@ -133,8 +134,10 @@ std::string ChooseWhatToContinue(const SessionOptions& options, Opening& at) {
 void TakeUp(const std::string& source, size_t taken, KeptGame& kept,
             Opening& at) {
   if (kept.cut) {
-    PrintError(L"pobeg: последняя строка журнала " + Quoted(source) +
-               L" оборвана и отброшена, игра продолжается без неё");
+    PrintError(L"pobeg: " +
+               WithDetail(L"последняя строка журнала оборвана и отброшена, "
+                          L"игра продолжается без неё",
+                          Quoted(source)));
   }
   at.journal = std::move(kept.journal);
   at.unchanged = at.haveCurrent && at.sameGame && at.journal.size() == taken;
@@ -150,8 +153,9 @@ void CheckJournal(const std::string& source, const std::function<void()>& game,
   KeptGame kept;
   std::string err;
   if (!FindKeptGame(std::move(at.journal), game, forget, &kept, &err)) {
-    Refuse(L"журнал " + Quoted(source) + L" не годится: " +
-           DecodeAll(Charset::kUtf8, err) + L"; он не тронут");
+    Refuse(WithDetail(L"журнал не годится: " + DecodeAll(Charset::kUtf8, err) +
+                          L"; он не тронут",
+                      Quoted(source)));
   }
   TakeUp(source, taken, kept, at);
 }
@@ -188,10 +192,11 @@ std::FILE* OpenTranscript(const SessionOptions& options, const Opening& at) {
   FileStatus status =
       OpenTranscriptFile(options.transcript, kept, &transcript, &err);
   if (status != FileStatus::kDone) {
-    Refuse(L"не могу открыть файл записи " + Quoted(options.transcript) +
-           L": " +
-           (status == FileStatus::kBusy ? L"из этого канала никто не читает"
-                                        : Reason(status, err)));
+    Refuse(WithDetail(
+        L"не могу открыть файл записи",
+        Quoted(options.transcript) + L": " +
+            (status == FileStatus::kBusy ? L"из этого канала никто не читает"
+                                         : Reason(status, err))));
   }
   return transcript;
 }
@@ -219,8 +224,8 @@ std::FILE* StartJournal(Opening& at) {
   }
   if (at.problem) {
     if (at.resume) Refuse(NotContinued(at.problem));
-    PrintError(L"pobeg: журнал игры не пишется (" + Told(at.problem) +
-               L"), игра идёт без него");
+    PrintError(L"pobeg: " + WithDetail(L"журнал игры не пишется, игра идёт без него",
+                                       Told(at.problem)));
   }
   return file;
 }
@@ -248,12 +253,12 @@ void OpenSession(const SessionOptions& options,
   session.Replay(std::move(at.journal));
   if (file != nullptr) {
     std::string path = Journals(at.folder).Path(kCurrentJournal);
-    session.KeepJournal(file, L"журнал игры " + Quoted(path), kFarewell);
+    session.KeepJournal(file, L"журнал игры", Quoted(path), kFarewell);
     session.SayOnSignal(kFarewell);
   }
   if (transcript != nullptr) {
-    session.KeepTranscript(transcript,
-                           L"файл записи " + Quoted(options.transcript));
+    session.KeepTranscript(transcript, L"файл записи",
+                           Quoted(options.transcript));
   }
   if (options.plain) session.UsePlainScreen();
   UseConsoleDevice(&session);

@@ -34,15 +34,18 @@ void SessionConsole::Replay(std::string journal) {
 }
 
 void SessionConsole::KeepJournal(std::FILE* file, std::wstring what,
-                                 std::wstring farewell) {
+                                 std::wstring where, std::wstring farewell) {
   journal_ = file;
   journalWhat_ = std::move(what);
+  journalWhere_ = std::move(where);
   farewell_ = std::move(farewell);
 }
 
-void SessionConsole::KeepTranscript(std::FILE* file, std::wstring what) {
+void SessionConsole::KeepTranscript(std::FILE* file, std::wstring what,
+                                    std::wstring where) {
   transcript_ = file;
   transcriptWhat_ = std::move(what);
+  transcriptWhere_ = std::move(where);
 }
 
 void SessionConsole::Write(std::wstring_view text) {
@@ -120,7 +123,11 @@ int SessionConsole::ReadChar() {
 }
 
 bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended) {
-  if (replayed_ < replay_.size()) return false;
+  if (replayed_ < replay_.size()) {
+    // The game's command lines come back at Up as the player typed them.
+    if (replayed_ == 0 || replay_[replayed_ - 1] == '\n') RecallLine();
+    return false;
+  }
   if (hidden_) GoLive();
   if (typedAt_ < typed_.size()) return false;
   FlushTranscript();
@@ -143,6 +150,16 @@ void SessionConsole::Close(const ProgramEnd& end) {
   }
   if (kept && end.farewell && !farewell_.empty()) live_->WriteError(farewell_);
   live_->Close(end);
+}
+
+// The journal's line the game starts on, with no line feed nor the carriage
+// return the game drops before it.
+void SessionConsole::RecallLine() {
+  size_t end = replay_.find('\n', replayed_);
+  if (end == std::string::npos) end = replay_.size();
+  std::string_view bytes(replay_.data() + replayed_, end - replayed_);
+  if (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+  if (!bytes.empty()) live_->Recall(bytes);
 }
 
 // The screen as the player last saw it, and the player's turn. What is left
@@ -205,7 +222,7 @@ void SessionConsole::Keep(std::wstring_view typed) {
     if (!AppendWhole(journal_, bytes, &reason)) {
       // Nothing is kept from here on: no farewell may say otherwise.
       live_->SayOnSignal(L"");
-      Failed(journal_, journalWhat_, reason);
+      Failed(journal_, journalWhat_, journalWhere_, reason);
     }
   }
   Tee(typed);
@@ -217,21 +234,25 @@ void SessionConsole::Tee(std::wstring_view text) {
   Encode(Charset::kUtf8, text, teeBytes_);
   if (std::fwrite(teeBytes_.data(), 1, teeBytes_.size(), transcript_) !=
       teeBytes_.size()) {
-    Failed(transcript_, transcriptWhat_, std::strerror(errno));
+    Failed(transcript_, transcriptWhat_, transcriptWhere_,
+           std::strerror(errno));
   }
 }
 
 void SessionConsole::FlushTranscript() {
   if (transcript_ != nullptr && std::fflush(transcript_) != 0) {
-    Failed(transcript_, transcriptWhat_, std::strerror(errno));
+    Failed(transcript_, transcriptWhat_, transcriptWhere_,
+           std::strerror(errno));
   }
 }
 
 // Play goes on without |file|, and the player is told once.
 void SessionConsole::Failed(std::FILE*& file, const std::wstring& what,
+                            const std::wstring& where,
                             const std::string& reason) {
   std::fclose(file);
   file = nullptr;
-  live_->WriteError(L"pobeg: " + what + L" больше не пишется (" +
-                    live_->Decode(reason) + L"), игра идёт без него");
+  live_->WriteError(
+      L"pobeg: " + WithDetail(what + L" больше не пишется, игра идёт без него",
+                              where + L": " + live_->Decode(reason)));
 }

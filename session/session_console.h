@@ -22,13 +22,14 @@ class SessionConsole final : public ConsoleDevice {
   // the player takes over.
   void Replay(std::string journal);
   // Each line read from the player is appended to |file| (UTF-8) in one
-  // write. When that fails, the error stream says that |what| is no longer
-  // written, once, and play goes on without it. |farewell| is said there
-  // when the game ends.
-  void KeepJournal(std::FILE* file, std::wstring what, std::wstring farewell);
+  // write. When that fails, the error stream says that |what| (named
+  // |where|) is no longer written, once, and play goes on without it.
+  // |farewell| is said there when the game ends.
+  void KeepJournal(std::FILE* file, std::wstring what, std::wstring where,
+                   std::wstring farewell);
   // Everything shown and typed is appended to |file| (UTF-8), screen
   // clears as form feeds; a failure is told as the journal's.
-  void KeepTranscript(std::FILE* file, std::wstring what);
+  void KeepTranscript(std::FILE* file, std::wstring what, std::wstring where);
   // Screen clears become a blank line.
   void UsePlainScreen() { plain_ = true; }
 
@@ -39,6 +40,7 @@ class SessionConsole final : public ConsoleDevice {
   void WaitForKey() override;
   bool WritesPausePrompt() const override { return live_->WritesPausePrompt(); }
   int ReadChar() override;
+  bool EndedAtPause() const override { return live_->EndedAtPause(); }
   bool ReadEditedLine(std::wstring& line, bool& ended) override;
   void WriteError(std::wstring_view line) override { live_->WriteError(line); }
   std::wstring Decode(std::string_view bytes) override {
@@ -49,6 +51,7 @@ class SessionConsole final : public ConsoleDevice {
   void Close(const ProgramEnd& end) override;
   bool InputIsTerminal() const override { return live_->InputIsTerminal(); }
   void SayOnSignal(std::wstring_view line) override { live_->SayOnSignal(line); }
+  void WarnWhenNarrow() override { live_->WarnWhenNarrow(); }
   void Expect(Reading what) override { live_->Expect(what); }
   std::wstring_view HowGamesEnd() const override {
     return live_->HowGamesEnd();
@@ -56,6 +59,7 @@ class SessionConsole final : public ConsoleDevice {
 
  private:
   void GoLive();
+  void RecallLine();
   void Show(std::wstring_view text);
   void CutToScreen();
   void EchoLine();
@@ -63,7 +67,7 @@ class SessionConsole final : public ConsoleDevice {
   void Tee(std::wstring_view text);
   void FlushTranscript();
   void Failed(std::FILE*& file, const std::wstring& what,
-              const std::string& reason);
+              const std::wstring& where, const std::string& reason);
 
   ConsoleDevice* live_;
   std::string replay_;
@@ -75,9 +79,11 @@ class SessionConsole final : public ConsoleDevice {
   std::wstring screen_;
   std::FILE* journal_ = nullptr;
   std::wstring journalWhat_;
+  std::wstring journalWhere_;
   std::wstring farewell_;
   std::FILE* transcript_ = nullptr;
   std::wstring transcriptWhat_;
+  std::wstring transcriptWhere_;
   std::string teeBytes_;
   // The player's line being read, kept whole in the journal and the
   // transcript before what it brings, as on a terminal's screen.

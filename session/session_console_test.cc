@@ -335,7 +335,7 @@ TEST_F(SessionTest, TheTranscriptIsWrittenOutWheneverTheGameWaits) {
     waits.emplace_back(bytes.size(), Contents(path));
   };
   SessionConsole session(&player);
-  session.KeepTranscript(std::fopen(path.c_str(), "w"), L"запись");
+  session.KeepTranscript(std::fopen(path.c_str(), "w"), L"запись", L"\"з\"");
   console_.Reset(kWinOpening + "help\nhelp\nиди вперёд\n");
   PlayOn(&session);
   const std::string whole = Contents(path);
@@ -465,13 +465,13 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
     std::FILE* journal =
         std::fopen(c.journalFails ? "/dev/full" : kept.c_str(), "w");
     std::vector<int> files = {fileno(journal)};
-    session.KeepJournal(journal, L"журнал", farewell);
+    session.KeepJournal(journal, L"журнал", L"\"ж\"", farewell);
     console_.Reset(typed);
     session.SayOnSignal(farewell);
     if (c.transcriptFails) {
       std::FILE* transcript = std::fopen("/dev/full", "w");
       files.push_back(fileno(transcript));
-      session.KeepTranscript(transcript, L"запись");
+      session.KeepTranscript(transcript, L"запись", L"\"з\"");
     }
     PlayOn(&session);
     EXPECT_EQ(Output(), uninterrupted);
@@ -481,14 +481,15 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
     size_t said = 0;
     for (const wchar_t* what : {L"журнал", L"запись"}) {
       bool fails = what[0] == L'ж' ? c.journalFails : c.transcriptFails;
+      // The file named under the news, where the news's text begins.
       std::wstring line = std::wstring(L"pobeg: ") + what +
-                          L" больше не пишется (" + reason +
-                          L"), игра идёт без него\n";
+                          L" больше не пишется, игра идёт без него:\n       \"" +
+                          what[0] + L"\": " + reason + L"\n";
       size_t at = errors.find(line);
       EXPECT_EQ(at != std::wstring::npos, fails) << what;
       if (at != std::wstring::npos) {
         EXPECT_EQ(errors.find(line, at + 1), std::wstring::npos) << what;
-        ++said;
+        said += 2;  // the news, and the file under it
       }
     }
     if (c.journalFails) {
@@ -524,8 +525,8 @@ TEST_F(SessionTest, TheFilesAreClosedBeforeTheLiveConsole) {
     ASSERT_NE(journal, nullptr);
     ASSERT_NE(transcript, nullptr);
     const int files[] = {fileno(journal), fileno(transcript)};
-    session.KeepJournal(journal, L"журнал", farewell);
-    session.KeepTranscript(transcript, L"запись");
+    session.KeepJournal(journal, L"журнал", L"\"ж\"", farewell);
+    session.KeepTranscript(transcript, L"запись", L"\"з\"");
     console_.Reset(played ? kWinOpening : "");
     bool closed = false;
     player.onClose = [&] {
@@ -571,7 +572,7 @@ TEST_F(SessionTest, EachLineGoesToTheJournalInOneWrite) {
   const std::string typed =
       kWinOpening + "\n" + nul + longLine + endless + "help\n";
   SessionConsole session(&console_);
-  session.KeepJournal(fdopen(ends[0], "w"), L"журнал", L"");
+  session.KeepJournal(fdopen(ends[0], "w"), L"журнал", L"\"ж\"", L"");
   console_.Reset(typed);
   PlayOn(&session);
   std::vector<std::string> writes;

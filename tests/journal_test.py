@@ -101,6 +101,14 @@ def model_run(text, cut=None):
     return con, status
 
 
+def one_message(err):
+    """True when |err| is one message of the game's: its line, and the lines
+    that go on with it indented."""
+    lines = err.split("\n")
+    return err.endswith("\n") and lines[0].startswith("pobeg: ") and \
+        all(line.startswith("       ") for line in lines[1:-1])
+
+
 def resumed_screen(resume, typed):
     """What `--continue` on the journal |resume| shows when the player then
     types |typed|: the screen of the uninterrupted game as it stood where the
@@ -202,7 +210,7 @@ def test_journals_that_cannot_be_replayed_are_refused(binary, work):
                                         b"", state)
         assert status == 2, what
         assert out == b"", what
-        assert err.count("\n") == 1 and path in err, what + ": " + err
+        assert one_message(err) and path in err, what + ": " + err
         if data is not None:
             with open(path, "rb") as f:
                 assert f.read() == data, what + ": the journal was changed"
@@ -434,8 +442,8 @@ def test_journal_write_fails_at_a_terminal(binary, work):
     with os.fdopen(errors, encoding="utf-8") as f:
         said = f.read()
     journal = os.path.join(state, "pobeg", "journal.txt")
-    assert said == ('pobeg: журнал игры "%s" больше не пишется (%s), игра '
-                    'идёт без него\n'
+    assert said == ('pobeg: журнал игры больше не пишется, игра идёт без него:\n'
+                    '       "%s": %s\n'
                     % (journal, os.strerror(errno.EFBIG))), said
     with open(journal, "rb") as f:
         assert f.read() == opening + "иди вперёд\n".encode()[:5]
@@ -445,8 +453,8 @@ def test_journal_write_fails_at_a_terminal(binary, work):
     out, err, status = through_pipe(binary, ["--continue"], b"", state)
     expected, expected_status = resumed_screen(OPENING, "")
     assert (out.decode("utf-8"), status) == (expected, expected_status)
-    assert err == ('pobeg: последняя строка журнала "%s" оборвана и '
-                   'отброшена, игра продолжается без неё\n' % journal), err
+    assert err == ('pobeg: последняя строка журнала оборвана и отброшена, игра '
+                   'продолжается без неё:\n       "%s"\n' % journal), err
     with open(journal, "rb") as f:
         assert f.read() == opening + "иди вперёд\n".encode()[:5], "changed"
     # At a terminal the journal is then written anew without it, and goes on.
@@ -462,7 +470,7 @@ def test_journal_write_fails_at_a_terminal(binary, work):
         assert f.read() == OPENING + "иди вперёд\n"
     with open(errors_path, encoding="utf-8") as f:
         said = f.read()
-    assert said.count("\n") == 2 and "оборвана" in said, said
+    assert said.count("\n") == 3 and "оборвана" in said, said
 
 
 def test_battle_key_without_line_feed_acts_at_once(binary, work):
@@ -510,7 +518,7 @@ def test_journal_that_cannot_be_written(binary, work):
     game.finish(0)
     with open(errors, encoding="utf-8") as f:
         said = f.read()
-    assert said.count("\n") == 1 and "журнал" in said, said
+    assert one_message(said) and "журнал" in said, said
     assert FAREWELL not in said
 
 
@@ -533,7 +541,7 @@ def test_transcript_through_a_pipe(binary, work):
         out, err, status = through_pipe(binary, ["--transcript", bad],
                                         WALK.encode(), state)
         assert (out, status) == (b"", 2)
-        assert err.count("\n") == 1 and bad in err, err
+        assert one_message(err) and bad in err, err
 
 
 EXIT_WORDS = ["вперёд", "назад", "направо", "налево"]

@@ -38,6 +38,10 @@ OPENING = "а\n" * 4
 CURRENT = FULL_WALK[:FULL_WALK.index("иди на юг\n")]
 PREVIOUS = OPENING + "осмотрись\n"
 LETTER = b"the player's own letter\n"
+# A message too long for a line goes on below, indented under its text.
+DETAIL = texts.DETAIL
+NOT_READ = texts.NOT_READ
+NO_TRANSCRIPT = texts.NO_TRANSCRIPT
 FAREWELL = "pobeg --continue"
 FAREWELL_LINE = texts.FAREWELL
 NOBODY = 65534
@@ -156,10 +160,18 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None):
 
 
 def messages(shown):
-    """The lines the game said on its error stream, each once (one that a
-    screen clear wiped the game says again)."""
-    return list(dict.fromkeys(line for line in shown.replace("\r", "").split("\n")
-                              if line.startswith("pobeg: ")))
+    """The messages the game said on its error stream, each once (one that a
+    screen clear wiped the game says again), with the indented lines that go
+    on with them."""
+    said = []
+    for line in shown.replace("\r", "").split("\n"):
+        if line.startswith("pobeg: "):
+            said.append(line)
+        elif said and said[-1] is not None and line.startswith(DETAIL[2:]):
+            said[-1] += "\n" + line
+        else:
+            said.append(None)
+    return list(dict.fromkeys(m for m in said if m is not None))
 
 
 # What a case must show.
@@ -189,7 +201,7 @@ def refused(where, reason):
     """No journal, one line saying why, and the folder as it was."""
     def check(place, shown, status, before):
         said = messages(shown)
-        line = NOT_KEPT + '"%s": %s), игра идёт без него' % (where(place), reason)
+        line = NOT_KEPT + '"%s": %s' % (where(place), reason)
         problems = [] if said == [line] else ["said %r, not %r" % (said, line)]
         if PAUSE not in shown:
             problems.append("the game did not play")
@@ -203,8 +215,7 @@ def refused(where, reason):
 def continue_refused(where, reason):
     def check(place, shown, status, before):
         said = messages(shown)
-        line = NOT_CONTINUED + '"%s": %s); журналы не тронуты' % (
-            where(place), reason)
+        line = NOT_CONTINUED + '"%s": %s' % (where(place), reason)
         problems = [] if said == [line] else ["said %r, not %r" % (said, line)]
         if status != 2 or PAUSE in shown:
             problems.append("status %d, or the game played" % status)
@@ -315,8 +326,8 @@ FS_CASES = [
      refused(at("journal.txt"), NOT_REGULAR),
      continue_refused(at("journal.txt"), NOT_REGULAR)),
     ("journal_too_large", too_large,
-     refused(at("journal.txt"), "больше 16 МиБ, это не журнал игры"),
-     continue_refused(at("journal.txt"), "больше 16 МиБ, это не журнал игры")),
+     refused(at("journal.txt"), "больше 16 МиБ, не журнал"),
+     continue_refused(at("journal.txt"), "больше 16 МиБ, не журнал")),
     ("journal_readable_by_others",
      lambda place: place.put("journal.txt", CURRENT, 0o644),
      kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
@@ -342,8 +353,8 @@ FS_CASES = [
     ("folder_others_may_write", with_current(open_folder),
      kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
     ("folder_of_another_user", foreign_folder,
-     refused(the_folder, "принадлежит другому пользователю"),
-     continue_refused(the_folder, "принадлежит другому пользователю")),
+     refused(the_folder, "принадлежит не тебе"),
+     continue_refused(the_folder, "принадлежит не тебе")),
     ("put_aside_cut_off_by_a_kill", kill_left_aside,
      kept("а\n", PREVIOUS), kept(PREVIOUS + "а\n", CURRENT)),
 ]
@@ -460,8 +471,7 @@ def test_read_only_folder(_):
             # Nor can a folder be made there.
             inner = os.path.join(place.folder, "state")
             shown, status = play(place, env={"XDG_STATE_HOME": inner})
-            line = NOT_KEPT + '"%s/pobeg": %s), игра идёт без него' % (inner,
-                                                                     reason)
+            line = NOT_KEPT + '"%s/pobeg": %s' % (inner, reason)
             if messages(shown) != [line]:
                 problems.append("said %r" % messages(shown))
         finally:
@@ -543,9 +553,8 @@ def test_continue_through_a_pipe_refuses_what_is_no_journal(_):
             p = subprocess.run([BINARY, "--continue"], input=b"",
                                capture_output=True, env=state_env(place.state),
                                timeout=TIMEOUT)
-            said = p.stderr.decode("utf-8").splitlines()
-            line = 'pobeg: не могу прочитать журнал "%s": %s' % (
-                where(place), reason)
+            said = messages(p.stderr.decode("utf-8"))
+            line = NOT_READ + '"%s": %s' % (where(place), reason)
             if said != [line] or p.returncode != 2 or p.stdout:
                 problems.append("%s: %r, %d" % (what, said, p.returncode))
             if (place.snapshot(True), place.snapshot(False)) != before:
@@ -575,8 +584,8 @@ def test_continue_refuses_what_is_no_journal(_):
         place = Place(work)
         pipe = os.path.join(work, "fifo")
         os.mkfifo(pipe)
-        cases = [(named, 'pobeg: не могу прочитать журнал "%s": %s'
-                  % (named, NOT_REGULAR)) for named in (pipe, "/dev/stdin", work)]
+        cases = [(named, NOT_READ + '"%s": %s' % (named, NOT_REGULAR))
+                 for named in (pipe, "/dev/stdin", work)]
         for name, data, why in (
                 ("bytes.txt", b"\xd0\xb8\xff\n", "это не текст в UTF-8"),
                 ("ended.txt", (OPENING + "выход\nиди вперёд\n").encode(),
@@ -584,8 +593,8 @@ def test_continue_refuses_what_is_no_journal(_):
             named = os.path.join(work, name)
             with open(named, "wb") as f:
                 f.write(data)
-            cases.append((named, 'pobeg: журнал "%s" не годится: %s; он не '
-                          'тронут' % (named, why)))
+            cases.append((named, 'pobeg: журнал не годится: %s; он не тронут%s"%s"'
+                          % (why, DETAIL, named)))
         before = place.snapshot(True)
         for named, line in cases:
             shown, status = play(place, ("--continue", named))
@@ -618,11 +627,10 @@ def test_folder_found_by_home(_):
         with open(os.path.join(blocked, "pobeg"), "w"):
             pass
         shown, status = play(place, env={"XDG_STATE_HOME": blocked + "//"})
-        line = NOT_KEPT + '"%s/pobeg": %s), игра идёт без него' % (blocked,
-                                                                 NOT_REGULAR)
+        line = NOT_KEPT + '"%s/pobeg": %s' % (blocked, NOT_REGULAR)
         if messages(shown) != [line]:
             problems.append("slashes: %r" % messages(shown))
-        line = NOT_KEPT + "HOME is not set), игра идёт без него"
+        line = NOT_KEPT + "HOME is not set"
         for value in (None, "relative"):
             shown, status = play(place, env={"XDG_STATE_HOME": None,
                                              "HOME": value})
@@ -679,8 +687,7 @@ def test_transcript_never_a_journal(_):
             before = place.snapshot(True)
             outside = place.snapshot(False)
             shown, status = play(place, args + ("--transcript", transcript))
-            line = 'pobeg: не могу открыть файл записи "%s": %s' % (
-                transcript, "в нём игра хранит журнал")
+            line = NO_TRANSCRIPT + '"%s": %s' % (transcript, "в нём игра хранит журнал")
             if messages(shown) != [line] or status != 2:
                 problems.append("%s: %r" % (transcript, messages(shown)))
             if place.snapshot(True) != before or \
@@ -696,8 +703,7 @@ def test_transcript_fifo(_):
         pipe = os.path.join(work, "fifo")
         os.mkfifo(pipe)
         shown, status = play(place, ("--transcript", pipe))
-        line = 'pobeg: не могу открыть файл записи "%s": %s' % (
-            pipe, "из этого канала никто не читает")
+        line = NO_TRANSCRIPT + '"%s": %s' % (pipe, "из этого канала никто не читает")
         if messages(shown) != [line] or status != 2:
             problems.append("no reader: %r, %d" % (messages(shown), status))
         # With a reader it is a transcript like any other.
@@ -727,8 +733,8 @@ def test_transcript_that_cannot_be_written(_):
     with work_folder() as work:
         place = Place(work)
         shown, status = play(place, ("--transcript", "/dev/full"))
-        line = ('pobeg: файл записи "/dev/full" больше не пишется (%s), игра '
-                'идёт без него' % os.strerror(28))  # ENOSPC
+        line = ('pobeg: файл записи больше не пишется, игра идёт без него%s'
+                '"/dev/full": %s' % (DETAIL, os.strerror(28)))  # ENOSPC
         problems = []
         said = messages(shown)
         if len(said) != 2 or said[0] != line or said[1] != FAREWELL_LINE:
@@ -759,13 +765,11 @@ def test_two_games_in_one_folder(_):
         if held != [[""]]:
             problems.append("the second game holds %r" % held)
         said = messages(shown)
-        line = NOT_KEPT + '"%s": там уже идёт другая игра), игра идёт без ' \
-            'него' % place.folder
+        line = NOT_KEPT + '"%s": там уже идёт другая игра' % place.folder
         if said != [line]:
             problems.append("second game said %r" % said)
         shown, status = play(place, ("--continue",))
-        line = NOT_CONTINUED + '"%s": там уже идёт другая игра); журналы ' \
-            'не тронуты' % place.folder
+        line = NOT_CONTINUED + '"%s": там уже идёт другая игра' % place.folder
         if messages(shown) != [line] or status != 2:
             problems.append("--continue said %r, %d" % (messages(shown), status))
         shown, status = play(place, ("--continue", place.path("journal.txt")))
@@ -871,15 +875,14 @@ def check_failure(base, place, shown, status, reason=None, harmless=True):
         # but its lock.
         if set(place.held) - {"", "lock"}:
             return ["holds %r" % place.held]
-    elif len(said) == 1 and said[0].startswith("pobeg: не могу прочитать "
-                                                "журнал ") and \
+    elif len(said) == 1 and said[0].startswith(NOT_READ) and \
             "--continue" in base["args"]:
         if status != 2:
             return ["--continue went on"]
         wanted = dict(base["files"])
     elif len(said) == 1 and said[0] == (
-            'pobeg: журнал игры "%s" больше не пишется (%s), игра идёт без '
-            'него' % (place.path("journal.txt"), reason)):
+            'pobeg: журнал игры больше не пишется, игра идёт без него%s"%s": %s'
+            % (DETAIL, place.path("journal.txt"), reason)):
         wanted = base["line_lost"]  # a line's write: the rest is the player's
     elif said == [FAREWELL_LINE] and harmless:
         wanted = base["done"]

@@ -20,7 +20,7 @@ import time
 import pexpect
 
 from pobeg_testing import model, scenarios, texts, waiting, walks
-from pobeg_testing.terminal import (ENV, MENU_END, PAUSE, PROMPT, TIMEOUT, Game,
+from pobeg_testing.terminal import (COLUMNS, ENV, LINES, MENU_END, PAUSE, PROMPT, TIMEOUT, Game,
                                     Terminal, quiet, spawn, win_opening)
 from pobeg_testing.tmux import Pane
 
@@ -372,7 +372,7 @@ def first_screen():
     return out[1:out.index(texts.PAUSE_PROMPT) + len(texts.PAUSE_PROMPT)]
 
 
-def test_a_stop_draws_as_much_as_the_terminal_shows(binary):
+def test_a_stop_draws_as_much_as_the_terminal_shows(binary, editor):
     """After a stop the screen is drawn again as the terminal of its size
     shows it: its last rows, the cursor's line included, and nothing else
     (a terminal that tells no size counts as 24 rows); a terminal that cannot
@@ -389,15 +389,18 @@ def test_a_stop_draws_as_much_as_the_terminal_shows(binary):
         child.expect_exact(PAUSE)
         seen = child.before + PAUSE
         assert quiet(child), "the pause must wait"
-        fcntl.ioctl(game.terminal.master, termios.TIOCSWINSZ,
-                    struct.pack("HHHH", rows, 100, 0, 0))
-        stop_and_continue(game)
         shown = seen if plain else "\r\n".join(lines[-(rows or 24):])
         drawn = (CLEAR if term != "dumb" else "\r\n") + shown
-        i = child.expect_exact([drawn, pexpect.TIMEOUT], timeout=5)
-        if i != 0 or child.before or not quiet(child):
-            problems.append("TERM=%s, %d rows%s: %r" % (term, rows, ", plain" * plain,
-                                                       child.before[-200:]))
+        # A window of another size is drawn again for the resize first.
+        fcntl.ioctl(game.terminal.master, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", rows, 100, 0, 0))
+        for why in ("resize", "stop")[rows == LINES:]:
+            if why == "stop":
+                stop_and_continue(game)
+            i = child.expect_exact([drawn, pexpect.TIMEOUT], timeout=5)
+            if i != 0 or child.before or not quiet(child):
+                problems.append("TERM=%s, %d rows%s, %s: %r" % (
+                    term, rows, ", plain" * plain, why, child.before[-200:]))
         child.send("q")
         child.expect_exact(MENU_END)
         # The player starts a key; the stop loses none of what is shown, and
@@ -408,10 +411,14 @@ def test_a_stop_draws_as_much_as_the_terminal_shows(binary):
         child.expect_exact(CLEAR if term != "dumb" else "\r\n")
         if rows != 1:   # one row shows only the cursor's line, empty
             child.expect_exact(MENU_END)
+        if editor != "none":   # the editor draws its line under the screen
+            child.expect_exact("а")
         assert quiet(child), "the battle menu must wait"
         child.sendcontrol("c")
         last = game.finish(130)
-        if not re.fullmatch(r"\^C\r\n" + FAREWELL, last):
+        # The terminal echoes ^C, a line editor does not.
+        if not re.fullmatch((r"\r\n" if editor != "none" else r"\^C\r\n") +
+                            FAREWELL, last):
             problems.append("TERM=%s, %d rows: the farewell: %r" % (term, rows, last))
     return problems
 
@@ -431,25 +438,29 @@ def test_a_stop_draws_a_long_screen_from_a_whole_line(binary):
     assert quiet(child), "the prompt must wait"
     before = shown.getvalue()
     last = before.split("\r\n")[-2]   # the help's last line
+    # The resize draws the screen again as the stop after it does; each is
+    # read whole before the next, as a terminal would.
     fcntl.ioctl(game.terminal.master, termios.TIOCSWINSZ,
                 struct.pack("HHHH", 5000, 100, 0, 0))
-    stop_and_continue(game)
-    child.expect_exact(CLEAR)
-    child.expect_exact(PROMPT + "help 59\r\n")
-    drawn = child.before + child.after
-    child.expect_exact(last + "\r\n" + PROMPT)
-    drawn += child.before + child.after
-    while not quiet(child):   # the editor may draw its line again for the resize
-        child.expect(r"(?s).+")
     problems = []
-    size = len(drawn.replace("\r\n", "\n").encode("utf-8"))
-    if not 1 << 15 <= size <= 1 << 16:
-        problems.append("%d bytes drawn, not 32 to 64 KiB" % size)
-    # What the terminal showed since the view's clear ends with what is
-    # drawn, and it is drawn from the start of a line.
     since = before[before.rindex(CLEAR) + len(CLEAR):]
-    if not since.endswith(drawn) or since[-len(drawn) - 1] != "\n":
-        problems.append("drawn from a part of a line: %r" % drawn[:100])
+    for why in ("resize", "stop"):
+        if why == "stop":
+            stop_and_continue(game)
+        child.expect_exact(CLEAR)
+        child.expect_exact(PROMPT + "help 59\r\n")
+        drawn = child.before + child.after
+        child.expect_exact(last + "\r\n" + PROMPT)
+        drawn += child.before + child.after
+        size = len(drawn.replace("\r\n", "\n").encode("utf-8"))
+        if not 1 << 15 <= size <= 1 << 16:
+            problems.append("%s: %d bytes drawn, not 32 to 64 KiB" % (why, size))
+        # What the terminal showed since the view's clear ends with what is
+        # drawn, and it is drawn from the start of a line.
+        if not since.endswith(drawn) or since[-len(drawn) - 1] != "\n":
+            problems.append("%s: drawn from a part of a line: %r" % (why, drawn[:100]))
+    while not quiet(child):   # the editor may draw its line again
+        child.expect(r"(?s).+")
     child.sendeof()
     game.finish(0)
     return problems
@@ -559,7 +570,8 @@ def test_the_farewell_stands_on_a_line_of_its_own(binary, editor):
         ("prompt", to_the_prompt, half, "ctrl-c", True, 130,
          (r"\r\n" if half else r"(\^C)?\r\n") + FAREWELL),
         ("prompt", to_the_prompt, "", signal.SIGTERM, True, 143, r"\r\n" + FAREWELL),
-        ("battle menu", to_the_menu, "а", "ctrl-c", True, 130, r"\^C\r\n" + FAREWELL),
+        ("battle menu", to_the_menu, "а", "ctrl-c", True, 130,
+         (r"\r\n" if half else r"\^C\r\n") + FAREWELL),
         # Nothing typed that the game could know of: a blank line at most.
         ("battle menu", to_the_menu, "", signal.SIGTERM, True, 143,
          r"(\r\n)?" + FAREWELL),
@@ -596,8 +608,9 @@ def test_a_journal_not_kept_is_said_under_the_first_view(binary):
     child = game.child
     child.expect_exact(CLEAR + "\t +---")
     child.expect_exact("Сторвен готовится к бою.\r\n")
-    i = child.expect([r"pobeg: журнал игры не пишется \([^\r\n]*\), игра идёт без "
-                      r"него\r\nДля продолжения " + re.escape(PAUSE), re.escape(CLEAR)])
+    i = child.expect([r"pobeg: журнал игры не пишется, игра идёт без него:\r\n"
+                      r"       [^\r\n]*\r\nДля продолжения " + re.escape(PAUSE),
+                      re.escape(CLEAR)])
     assert i == 0, "not said under the view: %r" % child.before
     assert CLEAR not in child.before
     child.send("x")
@@ -618,8 +631,8 @@ signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write fails instead
 resource.setrlimit(resource.RLIMIT_FSIZE, (%d, %d))
 os.execv(%r, [%r])
 """
-STOPPED = (r"pobeg: журнал игры [^\r\n]*journal\.txt\" больше не пишется "
-           r"\([^\r\n]*\), игра идёт без него\r\n")
+STOPPED = (r"pobeg: журнал игры больше не пишется, игра идёт без него:\r\n"
+           r"       \"[^\r\n]*journal\.txt\": [^\r\n]*\r\n")
 
 
 def play_lines(child, text):
@@ -637,7 +650,7 @@ def play_lines(child, text):
                 break
 
 
-def test_a_journal_that_stops_is_said_where_it_is_seen(binary):
+def test_a_journal_that_stops_is_said_where_it_is_seen(binary, editor):
     """The journal fails at a line the player types: said on a line of its
     own (after a line the player ended with Ctrl-D too), and said again
     under the screen that a clear put in its place, above the prompt."""
@@ -646,13 +659,18 @@ def test_a_journal_that_stops_is_said_where_it_is_seen(binary):
     to_torture_room = walk[:walk.index("иди на юг\n", walk.index("в 2\n"))]
     problems = []
     # What the journal holds, what is typed then, what must follow, and the
-    # keys that then end the game, each once it waits (Ctrl-D at a pause is
-    # a key).
+    # keys that then end the game, each once it waits (Ctrl-D at a pause
+    # ends the game too).
     cases = [
         ("", "в\r", re.escape(CLEAR) + r"Чем хочешь вооружиться\?\r\n"
          r"(\d\) [^\r\n]*\r\n){6}" + STOPPED + "$", "\x04"),  # under the list
-        ("", "а\r", r"а\r\n" + STOPPED, "\x04\x04"),          # no blank line
-        ("", "а" + "\x04" * 2, r"а\r\n" + STOPPED, ""),       # a key ended by Ctrl-D
+        ("", "а\r", r"а\r\n" + STOPPED, "\x04"),              # no blank line
+    ]
+    # A key ended by Ctrl-D, not Enter: a line editor takes Ctrl-D on a line
+    # with something on it for a delete.
+    if editor == "none":
+        cases.append(("", "а" + "\x04" * 2, r"а\r\n" + STOPPED, ""))
+    cases += [
         # The view of a room with the key on its floor.
         (to_torture_room, "иди на юг\r",
          # Without a line editor the prompt is out before the game waits:
@@ -685,6 +703,353 @@ def test_a_journal_that_stops_is_said_where_it_is_seen(binary):
             problems.append("%r: a farewell for a journal that stopped" % typed)
     shutil.rmtree(work, ignore_errors=True)
     return problems
+
+
+NARROW = "pobeg: окно уже 80 колонок; pobeg --plain показывает игру без плана блока"
+
+
+def resize(terminal, rows, columns):
+    """The window as a terminal emulator resizes it: the game is told."""
+    fcntl.ioctl(terminal.master, termios.TIOCSWINSZ,
+                struct.pack("HHHH", rows, columns, 0, 0))
+
+
+def last_lines(text, rows):
+    """The last |rows| lines of |text| as a terminal shows them, the one the
+    cursor stands on included."""
+    return "\r\n".join(text.split("\r\n")[-rows:]) if rows else ""
+
+
+def since_clear(shown):
+    return shown.getvalue()[shown.getvalue().rindex(CLEAR) + len(CLEAR):]
+
+
+def before_cursor_line(text, line):
+    """|text| with |line| put above the line the cursor stands on."""
+    cut = text.rfind("\r\n") + 2
+    return text[:cut] + line + "\r\n" + text[cut:]
+
+
+def wait_places(editor):
+    """Where the game waits, how it gets there, what is typed there (a
+    line editor keeps a half-typed line; the terminal's own line is not
+    the game's to draw), and the keys that then answer the wait with what
+    they bring."""
+    half = editor != "none"
+
+    def to_the_weapon_menu(child, typed):
+        to_the_menu(child, "")
+        child.send("в\r")
+        child.expect_exact("5) -Пусто-\r\n")
+        type_there(child, typed)
+
+    return [
+        ("pause", to_the_pause, "", "q", MENU_END),
+        ("battle menu", to_the_menu, "а" * half, "\r" if half else "а\r",
+         "Сторвен бьёт"),
+        ("weapon menu", to_the_weapon_menu, "1" * half, "\r" if half else "1\r",
+         "Этот слот пока пуст."),
+        ("prompt", to_the_prompt_after_a_line, "пос" * half,
+         "мотри ключ\r" if half else "посмотри ключ\r", NOTHING_HERE),
+    ]
+
+
+def kept_and_edited(since, typed, editor, where):
+    """What the game keeps of the screen, and the line a line editor draws
+    itself under it."""
+    if editor == "none" or where == "pause":
+        return since, ""
+    cut = since.rfind("\r\n") + 2
+    return since[:cut], since[cut:]
+
+
+def test_a_resize_draws_the_screen_again(binary, editor):
+    """A resized window gets the screen drawn again as the terminal of that
+    size shows it, at each kind of wait, the half-typed line under it; the
+    first size narrower than the game's lines adds the hint above the line
+    the player is at, and back at the first size all of it is there."""
+    problems = []
+    for where, reach, typed, answer, answered in wait_places(editor):
+        game = Game(binary)
+        child = game.child
+        child.logfile_read = shown = io.StringIO()
+        reach(child, typed)
+        assert quiet(child), "%s: the game must wait" % where
+        kept, edited = kept_and_edited(since_clear(shown), typed, editor, where)
+        for rows, columns in ((30, 90), (12, 40), (LINES, COLUMNS)):
+            if columns < 80 and NARROW not in kept:
+                kept = before_cursor_line(kept, NARROW)
+            resize(game.terminal, rows, columns)
+            drawn = CLEAR + last_lines(kept, rows)
+            i = child.expect_exact([drawn, pexpect.TIMEOUT], timeout=5)
+            if i != 0 or child.before:
+                problems.append("%s, %dx%d: %r" % (where, columns, rows,
+                                                   child.before[-300:]))
+                break
+            # The editor breaks its line where the window does, a space
+            # there perhaps left out.
+            line = "".join((" ?" if c == " " else re.escape(c)) + r"[\r\n]*"
+                           for c in edited)
+            if edited and child.expect([line, pexpect.TIMEOUT], timeout=5):
+                problems.append("%s, %dx%d: the line not drawn: %r" % (
+                    where, columns, rows, child.before[-300:]))
+                break
+            if not quiet(child):
+                problems.append("%s, %dx%d: more drawn" % (where, columns, rows))
+        child.send(answer)
+        child.expect_exact(answered)
+        child.sendcontrol("c")
+        game.finish(130)
+    return problems
+
+
+def test_several_resizes_in_a_row_draw_the_last_size(binary, editor):
+    """A window dragged to its size: once the resizes stop, the screen
+    stands drawn as the last size shows it, and nothing follows."""
+    problems = []
+    for where, reach, typed, answer, answered in wait_places(editor):
+        game = Game(binary)
+        child = game.child
+        child.logfile_read = shown = io.StringIO()
+        reach(child, typed)
+        assert quiet(child), "%s: the game must wait" % where
+        kept, edited = kept_and_edited(since_clear(shown), typed, editor, where)
+        sizes = [(20 + n, 80 + n) for n in range(0, 30, 3)]
+        for rows, columns in sizes:
+            resize(game.terminal, rows, columns)
+        rows = sizes[-1][0]
+        drawn = CLEAR + last_lines(kept, rows) + edited
+        # Drawn once or more while the resizes came; the last draw counts.
+        while not quiet(child):
+            child.expect(r"(?s).+")
+        last = since_clear(shown)
+        if CLEAR + last != drawn:
+            problems.append("%s: %r" % (where, last[-300:]))
+        child.send(answer)
+        child.expect_exact(answered)
+        child.sendcontrol("c")
+        game.finish(130)
+    return problems
+
+
+@needs_editor
+def test_ctrl_l_draws_the_screen_again(binary):
+    """Ctrl-L at the prompt clears the screen and draws all the game keeps
+    of it, then the prompt with the half-typed line, which goes on."""
+    game = Game(binary)
+    child = game.child
+    child.logfile_read = shown = io.StringIO()
+    to_the_prompt_after_a_line(child, "пос")
+    assert quiet(child), "the prompt must wait"
+    kept, edited = kept_and_edited(since_clear(shown), "пос", "readline", "prompt")
+    assert edited == PROMPT + "пос", edited
+    child.sendcontrol("l")
+    child.expect_exact(CLEAR + kept)
+    assert child.before == "", child.before
+    child.expect_exact(edited)
+    assert quiet(child), "the prompt must wait"
+    child.send("мотри ключ\r")
+    child.expect_exact(NOTHING_HERE)
+    child.sendeof()
+    game.finish(0)
+
+
+def recalled_lines(binary, journal, expected):
+    """Problems, should Up at the first prompt of |journal| taken up not
+    bring back each of |expected| in turn, or Enter not run the last."""
+    work = tempfile.mkdtemp(prefix="pobeg-recall-")
+    path = os.path.join(work, "journal.txt")
+    with open(path, "w") as f:
+        f.write(journal)
+    command = " ".join(shlex.quote(a) for a in (
+        "env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TERM=xterm",
+        "XDG_STATE_HOME=" + os.path.join(work, "state"), binary, "--continue", path))
+    problems = []
+    try:
+        with Pane(command) as pane:
+            pane.wait_until(lambda s: s.rstrip().endswith(PROMPT.rstrip()), "the prompt")
+            for line in expected:
+                pane.send_keys("Up")
+                try:
+                    pane.wait_until(lambda s: s.rstrip().split("\n")[-1] == PROMPT + line,
+                                    repr(line))
+                except AssertionError as e:
+                    problems.append(str(e))
+                    break
+            before = pane.screen()
+            pane.send_keys("Enter")
+            pane.wait_until(lambda s: s != before and s.rstrip().endswith(PROMPT.rstrip()),
+                            "the next prompt")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return problems
+
+
+@needs_editor
+def test_up_after_continue_recalls_the_games_commands(binary):
+    """The command lines of a game taken up come back at Up, the last one
+    first, as if typed; battle keys and weapon numbers are no command lines."""
+    journal = (walks.OPENING_WIN + "посмотри ключ\n" + "иди вперёд\n" + "в\n1\n"
+               + walks.PUNCH * 5 + "иди налево\n")
+    # Up at the oldest line leaves it there.
+    return recalled_lines(binary, journal,
+                          ["иди налево", "иди вперёд", "посмотри ключ", "посмотри ключ"])
+
+
+@needs_editor
+def test_up_after_continue_of_a_lost_battle(binary):
+    """A game lost in a battle is taken up before the command that led into
+    it: Up starts at the command before that one."""
+    # Five kicks lose the battle: the journal ends where the game does.
+    journal = walks.LOST_BATTLE[:walks.LOST_BATTLE.rindex(walks.KICK * 3 + "выход\n")]
+    return recalled_lines(binary, journal,
+                          ["иди вперед", "иди направо", "иди вперед", "иди вперед"])
+
+
+@needs_editor
+def test_the_battle_line_is_edited(binary):
+    """At the battle menu and the weapon menu the line editor edits the
+    line, with no history to recall: the key is the edited line's first
+    character, and no key's escape sequence shows raw."""
+    game = Game(binary)
+    child = game.child
+    child.logfile_read = shown = io.StringIO()
+    to_the_prompt(child, "")
+    child.send("посмотри ключ\r")   # a command line Up could bring
+    child.expect_exact(NOTHING_HERE)
+    child.expect_exact(PROMPT)
+    child.send("иди вперёд\r")
+    child.expect_exact(GUARD)
+    child.expect_exact(PAUSE)
+    child.send("x")
+    child.expect_exact(MENU_END)
+    # Each line, edited, is в: the weapon menu, which costs no turn.
+    # (What follows в on its line would be the menu's answer.)
+    lines = [
+        "вx" + LEFT + DELETE,
+        "x" + HOME + DELETE + "в",
+        "yв" + HOME + RIGHT + BACKSPACE,
+        "вx" + HOME + END + BACKSPACE,
+        "в" + UP + "\x1b[B",
+        UP + "в",
+    ]
+    problems = []
+    for keys in lines:
+        child.send(keys + "\r")
+        if child.expect_exact(["Чем хочешь вооружиться?", PAUSE]) != 0:
+            problems.append("%r: not the weapon menu" % keys)
+            child.send("x")
+            child.expect_exact(MENU_END)
+            continue
+        child.expect_exact("5) -Пусто-\r\n")
+        child.send("7" + BACKSPACE + "1" + LEFT + "\r")
+        if child.expect_exact(["Теперь ты вооружён: заточка", PAUSE]) != 0:
+            problems.append("%r: the number was not edited" % keys)
+        child.expect_exact(PAUSE)
+        child.send("x")
+        child.expect_exact(MENU_END)
+    # The first character is the key, the rest goes.
+    child.send("xб" + LEFT + BACKSPACE + "\r")
+    child.expect_exact("ногой")
+    if "^[" in shown.getvalue():
+        problems.append("an escape sequence shown raw")
+    child.sendcontrol("c")
+    game.finish(130)
+    return problems
+
+
+def test_ctrl_d_at_a_pause_ends_the_game(binary):
+    """Ctrl-D at a pause ends the input as at the prompt: the farewell on a
+    line of its own, and the journal holds the game to be taken up."""
+    problems = []
+    for typed in ([], ["а\r"]):
+        state = tempfile.mkdtemp(prefix="pobeg-eof-pause-")
+        game = Game(binary, env=dict(ENV, XDG_STATE_HOME=state))
+        child = game.child
+        child.expect_exact(PAUSE)
+        for line in typed:
+            child.send("x")
+            child.expect_exact(MENU_END)
+            child.send(line)
+            child.expect_exact(PAUSE)
+        assert quiet(child), "the pause must wait"
+        child.sendeof()
+        last = game.finish(0)
+        if not re.fullmatch(r"\r\n" + FAREWELL, last):
+            problems.append("%r: %r" % (typed, last))
+        with open(os.path.join(state, "pobeg", "journal.txt")) as f:
+            journal = f.read()
+        if journal != "".join(typed).replace("\r", "\n"):
+            problems.append("%r: journal %r" % (typed, journal))
+        shutil.rmtree(state, ignore_errors=True)
+    return problems
+
+
+def narrow_start(binary, arguments=()):
+    """The game started in a window of 40 columns and 12 rows."""
+    command = ["sh", "-c", 'stty cols 40 rows 12; exec "$0" "$@"', binary, *arguments]
+    terminal = Terminal(command, dict(ENV, XDG_STATE_HOME=tempfile.mkdtemp()))
+    pid = terminal.process.pid
+    return terminal, terminal.screen(lambda: pid)
+
+
+def test_a_narrow_window_is_told_once(binary):
+    """Started at 40 columns: the hint, on a line of its own, said again
+    under the first view that a clear put in its place; not said again when
+    the window narrows once more. --plain needs no hint."""
+    terminal, child = narrow_start(binary)
+    try:
+        child.expect_exact(NARROW + "\r\n")
+        child.expect_exact(CLEAR)
+        child.expect_exact("Сторвен готовится к бою.\r\n" + NARROW + "\r\nДля продолжения")
+        child.expect_exact(PAUSE)
+        assert quiet(child), "the pause must wait"
+        child.send("x")
+        child.expect_exact(MENU_END)
+        for rows, columns in ((40, 100), (12, 40)):
+            assert quiet(child), "the battle menu must wait"
+            resize(terminal, rows, columns)
+            child.expect_exact(CLEAR)
+            while not quiet(child):
+                child.expect(r"(?s).+")
+            assert NARROW not in child.before, "said twice"
+    finally:
+        terminal.close()
+    terminal, child = narrow_start(binary, ["--plain"])
+    try:
+        child.expect_exact(PAUSE)
+        assert quiet(child) and NARROW not in child.before, child.before
+    finally:
+        terminal.close()
+
+
+def test_a_window_resized_narrow_is_told_once(binary):
+    """A window narrowed during the game: the hint above the line the player
+    is at, once."""
+    game = Game(binary)
+    child = game.child
+    child.expect_exact(PAUSE)
+    child.send("x")
+    child.expect_exact(MENU_END)
+    assert quiet(child), "the battle menu must wait"
+    resize(game.terminal, 12, 40)
+    child.expect_exact(CLEAR)
+    child.expect_exact("б) Ударить ногой.\r\nв) Сменить оружие.\r\n" + NARROW + "\r\n")
+    assert quiet(child), "the battle menu must wait"
+    child.send("а\r")
+    child.expect_exact(PAUSE)
+    child.send("x")   # the screen cleared, the hint with it
+    child.expect_exact(MENU_END)
+    child.logfile_read = shown = io.StringIO()
+    for rows, columns in ((LINES, COLUMNS), (12, 40)):
+        assert quiet(child), "the battle menu must wait"
+        resize(game.terminal, rows, columns)
+        child.expect_exact(CLEAR)
+        while not quiet(child):
+            child.expect(r"(?s).+")
+    assert NARROW not in shown.getvalue(), "said twice"
+    child.sendcontrol("c")
+    game.finish(130)
 
 
 @needs_editor
@@ -762,8 +1127,8 @@ AT_THE_PROMPT = "а\n" * 4 + "посмотри ключ\n"
 
 @needs_editor
 def test_a_redrawn_line_shows_the_prompt_alone(binary):
-    """Ctrl-L clears the screen and draws the line being edited again, at
-    the top: the editor was handed the prompt and nothing before it, both
+    """Ctrl-L draws the screen again as it stood, the line being edited
+    under it: the editor was handed the prompt and nothing before it, both
     when the screen was written in one piece (the first prompt of a game
     taken up) and line by line (the prompts after it)."""
     work = tempfile.mkdtemp(prefix="pobeg-redraw-")
@@ -784,14 +1149,15 @@ def test_a_redrawn_line_shows_the_prompt_alone(binary):
             last = screen.rstrip().split("\n")[-1].rstrip()
             if last != typed:
                 problems.append("%s: the prompt shares its line: %r" % (turn, last))
+            before = [line.rstrip() for line in screen.rstrip().split("\n")]
             pane.send_keys("C-l")
-            # The editor draws the prompt and the line after the clear,
+            # The editor draws the prompt and the line after the screen,
             # perhaps in more than one piece: the whole line is waited for.
             screen = pane.wait_until(
-                lambda s: "Камера." not in s and typed in s, "the line drawn again")
+                lambda s: s.rstrip().endswith(typed), "the line drawn again")
             shown = [line.rstrip() for line in screen.rstrip().split("\n")]
-            if shown != [typed]:
-                problems.append("%s: after Ctrl-L %r" % (turn, shown))
+            if shown != before or shown.count("Камера.") != 1:
+                problems.append("%s: after Ctrl-L %r, not %r" % (turn, shown, before))
             pane.send_keys("Enter")
             pane.wait_for("Не знаю я такого направления")
     shutil.rmtree(work, ignore_errors=True)

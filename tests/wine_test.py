@@ -158,9 +158,13 @@ def check_kept_file_refused(exe, env):
             if game.returncode != 2:
                 fail("--transcript %s over the journal: exit status %d, want 2"
                      % (name, game.returncode), said)
-            if game.stdout or said.count("\n") != 1 or name not in said:
+            # One message: its line, and the file under it, indented.
+            lines = said.replace("\r", "").split("\n")
+            one = said.endswith("\n") and lines[0].startswith("pobeg: ") and \
+                all(line.startswith("       ") for line in lines[1:-1])
+            if game.stdout or not one or name not in said:
                 fail("--transcript %s over the journal: output %r, standard "
-                     "error %r, want one line naming it" % (name, game.stdout, said))
+                     "error %r, want one message naming it" % (name, game.stdout, said))
             with open(path, "rb") as f:
                 if f.read() != journal:
                     fail("--transcript %s wrote into the journal" % name)

@@ -369,7 +369,7 @@
   function request(kind) {
     return new Promise((resolve) => {
       want = {kind, resolve};
-      showKeys(kind);
+      showWait(kind);
       if (kind !== 'key' && !plain.checked) startEdit(kind === 'command');
       pump();
     });
@@ -448,8 +448,9 @@
   const MENU_LINE = /^(\S)\) (.*)$/gmu;
   // The battle menu's option letter is a Latin a; its key is a Cyrillic а.
   const KEY_OF_OPTION = {a: 'а'};
-  let firstWait = null;
-  function showKeys(kind) {
+  let firstWait = null;  // what the page has to say at a game's first wait
+  // The page as the game waits for |kind|: its buttons, and the status line.
+  function showWait(kind) {
     if (firstWait) firstWait(kind);
     firstWait = null;
     offer.hidden = kind !== 'offer';

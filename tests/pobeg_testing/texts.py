@@ -37,8 +37,13 @@ OFFER_HINT = "Нажмите Enter или н."
 REFUSED_ARGUMENT = 'pobeg: неизвестный аргумент "%s" (справка: pobeg --help)'
 TWICE = "pobeg: %s указан дважды (справка: pobeg --help)"
 FAREWELL = "pobeg: игра записана, продолжить её: pobeg --continue"
-NOT_KEPT = "pobeg: журнал игры не пишется ("
+# A message too long for a line goes on below, indented under its text.
+DETAIL = ":\n       "
+NOT_KEPT = "pobeg: журнал игры не пишется, игра идёт без него" + DETAIL
 KEPT_NO_MORE = "больше не пишется"
-NOT_CONTINUED = "pobeg: игру не продолжить: журнал игры не пишется ("
+NOT_CONTINUED = ("pobeg: игру не продолжить: журнал игры не пишется, журналы не "
+                 "тронуты" + DETAIL)
+NOT_READ = "pobeg: не могу прочитать журнал" + DETAIL
+NO_TRANSCRIPT = "pobeg: не могу открыть файл записи" + DETAIL
 LINK = "это символьная ссылка"
 NOT_REGULAR = "это не обычный файл"

@@ -13,7 +13,8 @@ const {openGame, serve, siteForSuite, workerReady} = require('./browser.js');
 const TOUCH = {isMobile: true, hasTouch: true};
 const TERMINAL = ['xterm.css', 'xterm.js', 'addon-fit.js'];
 // A first visit in the plain view, the service worker's fetches included.
-const FIRST_VISIT_AT_MOST = 75000;
+// 75 KiB, as the README says it: the 75 КБ of gzip.
+const FIRST_VISIT_AT_MOST = 75 * 1024;
 
 describe('what a visit fetches, in headless Chromium', () => {
   const site = siteForSuite();
