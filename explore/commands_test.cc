@@ -1,8 +1,12 @@
 #include "explore/commands.h"
-#include "explore/words.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "explore/words.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
 
@@ -108,7 +112,7 @@ TEST_F(CommandsTest, HelpNamesTheKeysBelowTheCommandLine) {
 TEST_F(CommandsTest, HelpColumnsLineUp) {
   std::wstring out = Dispatch(L"help");
   size_t dash = std::wstring::npos;
-  std::wstring firstColumn;
+  std::vector<std::wstring> firstColumn;
   for (size_t start = 0, end; start < out.size(); start = end + 1) {
     end = out.find(L'\n', start);
     std::wstring line = out.substr(start, end - start);
@@ -116,18 +120,24 @@ TEST_F(CommandsTest, HelpColumnsLineUp) {
     if (line.rfind(L"  ", 0) != 0) continue;
     if (line[2] != L' ') {
       size_t at = line.find(L" - ");
-      firstColumn += line.substr(0, at) + L"\n";
       ASSERT_NE(at, std::wstring::npos) << line;
+      std::wstring words = line.substr(2, at - 2);
+      firstColumn.push_back(words.substr(0, words.find_last_not_of(L' ') + 1));
       if (dash == std::wstring::npos) dash = at;
       EXPECT_EQ(at, dash) << line;
     } else {
       EXPECT_EQ(line.find_first_not_of(L' '), dash + 3) << line;
     }
   }
-  // A line for each command, its words in the first column.
+  // A line for each command, its words, and only they, in the first column.
   for (const CommandWords& command : kCommandWords) {
-    EXPECT_NE(firstColumn.find(L"  " + Listed(command.words) + L" "),
-              std::wstring::npos);
+    std::wstring listed;
+    for (std::wstring_view word : command.words) {
+      listed += (listed.empty() ? L"" : L", ") + std::wstring(word);
+    }
+    EXPECT_NE(std::find(firstColumn.begin(), firstColumn.end(), listed),
+              firstColumn.end())
+        << testing::PrintToString(listed);
   }
 }
 

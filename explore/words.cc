@@ -7,12 +7,3 @@ bool ContainsAny(std::wstring_view line,
   }
   return false;
 }
-
-std::wstring Listed(std::span<const std::wstring_view> words) {
-  std::wstring listed;
-  for (std::wstring_view word : words) {
-    if (!listed.empty()) listed += L", ";
-    listed += word;
-  }
-  return listed;
-}

@@ -66,9 +66,6 @@ inline constexpr DirectionWords kDirectionWords[] = {
     {West, words::kWest, L"налево", L'W'},
 };
 
-// The words, as the help texts list them: "возьми, подбери".
-std::wstring Listed(std::span<const std::wstring_view> words);
-
 // The words a help text's mark stands for: t, d, l, g, h and q those of
 // take, drop, look, go, help and quit; N, S, E and W those of a direction.
 constexpr std::span<const std::wstring_view> Marked(wchar_t mark) {
