@@ -83,6 +83,9 @@ bool OpenLineEditor() {
   rl_getc_function = GetKey;
   rl_add_defun("pobeg-draw-screen-again", DrawScreenAgain, CTRL('L'));
   using_history();
+  // As many lines as libedit keeps: a game taken up brings all its command
+  // lines, and its journal may hold millions.
+  stifle_history(1000);
   return true;
 }
 

@@ -68,6 +68,24 @@ def tokens(text):
     return out
 
 
+def split_top(toks, separator):
+    """|toks| split at each |separator| outside brackets, empty parts left
+    out."""
+    groups, current, depth = [], [], 0
+    for t in toks:
+        if t[0] == "op" and t[1] in "([{":
+            depth += 1
+        elif t[0] == "op" and t[1] in ")]}":
+            depth -= 1
+        if depth == 0 and t[0] == "op" and t[1] == separator:
+            groups.append(current)
+            current = []
+        else:
+            current.append(t)
+    groups.append(current)
+    return [g for g in groups if g]
+
+
 def unquote(literal):
     body = literal[literal.index('"') + 1:-1]
     return re.sub(r'\\(.)', lambda m: {"n": "\n", "t": "\t"}.get(m.group(1), m.group(1)), body)
@@ -137,19 +155,7 @@ class Source:
 
     def split(self, start, end, separator):
         """The tokens in [start, end) split at |separator| outside brackets."""
-        groups, current, depth = [], [], 0
-        for t in self.toks[start:end]:
-            if t[1] in "([{" and t[0] == "op":
-                depth += 1
-            elif t[1] in ")]}" and t[0] == "op":
-                depth -= 1
-            if depth == 0 and t[1] == separator and t[0] == "op":
-                groups.append(current)
-                current = []
-            else:
-                current.append(t)
-        groups.append(current)
-        return [g for g in groups if g]
+        return split_top(self.toks[start:end], separator)
 
     def enclosing(self, i):
         """(name, parameters) of the function whose body holds token |i|."""
@@ -207,52 +213,18 @@ class Game:
         return None
 
     def value(self, source, toks, bound):
-        """The texts an expression can be (a short list)."""
-        alternatives = [[]]
-        depth = 0
-        for t in toks:   # a ? b : c at the top: either of b and c
-            if t[1] in "([{":
-                depth += 1
-            elif t[1] in ")]}":
-                depth -= 1
-            elif t[1] == "?" and depth == 0:
-                alternatives = None
-                break
-        if alternatives is None:
-            q = next(i for i, t in enumerate(toks) if t[1] == "?")
-            rest = toks[q + 1:]
-            colon, depth = None, 0
-            for i, t in enumerate(rest):
-                if t[1] in "([{":
-                    depth += 1
-                elif t[1] in ")]}":
-                    depth -= 1
-                elif t[1] == ":" and depth == 0:
-                    colon = i
-                    break
-            return (self.value(source, rest[:colon], bound) +
-                    self.value(source, rest[colon + 1:], bound))
+        """The texts an expression can be (a short list): of a ? b : c,
+        either of b and c."""
+        condition = split_top(toks, "?")
+        if len(condition) > 1:
+            choices = split_top(toks[len(condition[0]) + 1:], ":")
+            return [text for choice in choices
+                    for text in self.value(source, choice, bound)]
         results = [""]
-        for term in self.terms(toks):
+        for term in split_top(toks, "+"):
             texts = self.term(source, term, bound)
             results = [a + b for a, b in itertools.product(results, texts)][:64]
         return results
-
-    def terms(self, toks):
-        """The operands of a sum."""
-        current, depth, out = [], 0, []
-        for t in toks:
-            if t[1] in "([{":
-                depth += 1
-            elif t[1] in ")]}":
-                depth -= 1
-            if depth == 0 and t[1] == "+":
-                out.append(current)
-                current = []
-            else:
-                current.append(t)
-        out.append(current)
-        return [t for t in out if t]
 
     def term(self, source, toks, bound):
         if all(t[0] == "string" for t in toks):
@@ -263,25 +235,9 @@ class Game:
         if len(toks) == 1 and toks[0][0] == "name":
             return self.named(source, name, bound)
         if len(toks) >= 3 and toks[1][1] == "(" and toks[-1][1] == ")":
-            args = self.split_args(toks[2:-1])
+            args = split_top(toks[2:-1], ",")
             return self.call(source, name, args, bound)
         return [self.guess(" ".join(t[1] for t in toks))]
-
-    def split_args(self, toks):
-        args, current, depth = [], [], 0
-        for t in toks:
-            if t[1] in "([{":
-                depth += 1
-            elif t[1] in ")]}":
-                depth -= 1
-            if depth == 0 and t[1] == ",":
-                args.append(current)
-                current = []
-            else:
-                current.append(t)
-        if current:
-            args.append(current)
-        return args
 
     def named(self, source, name, bound):
         if name in bound:
@@ -435,7 +391,7 @@ class Game:
                 if toks[i - 1][0] == "name" and toks[i - 1][1] != "return":
                     continue
                 end = source.closing(i + 1)
-                args = self.split_args(toks[i + 2:end])
+                args = split_top(toks[i + 2:end], ",")
                 if source.passes_on(i, toks[i + 2:end]):
                     continue   # itself passing a message on
                 where = "%s:%d" % (source.path, source.line(offset))

@@ -763,12 +763,10 @@ def kept_and_edited(since, typed, editor, where):
     return since[:cut], since[cut:]
 
 
-def test_a_resize_draws_the_screen_again(binary, editor):
-    """A resized window gets the screen drawn again as the terminal of that
-    size shows it, at each kind of wait, the half-typed line under it; the
-    first size narrower than the game's lines adds the hint above the line
-    the player is at, and back at the first size all of it is there."""
-    problems = []
+def waiting_games(binary, editor):
+    """At each kind of wait in turn: where, the game waiting there, what it
+    has shown, what it keeps of its screen and the line an editor draws
+    under it. The wait is answered, and the game ended, after each."""
     for where, reach, typed, answer, answered in wait_places(editor):
         game = Game(binary)
         child = game.child
@@ -776,6 +774,21 @@ def test_a_resize_draws_the_screen_again(binary, editor):
         reach(child, typed)
         assert quiet(child), "%s: the game must wait" % where
         kept, edited = kept_and_edited(since_clear(shown), typed, editor, where)
+        yield where, game, shown, kept, edited
+        child.send(answer)
+        child.expect_exact(answered)
+        child.sendcontrol("c")
+        game.finish(130)
+
+
+def test_a_resize_draws_the_screen_again(binary, editor):
+    """A resized window gets the screen drawn again as the terminal of that
+    size shows it, at each kind of wait, the half-typed line under it; the
+    first size narrower than the game's lines adds the hint above the line
+    the player is at, and back at the first size all of it is there."""
+    problems = []
+    for where, game, shown, kept, edited in waiting_games(binary, editor):
+        child = game.child
         for rows, columns in ((30, 90), (12, 40), (LINES, COLUMNS)):
             if columns < 80 and NARROW not in kept:
                 kept = before_cursor_line(kept, NARROW)
@@ -796,10 +809,6 @@ def test_a_resize_draws_the_screen_again(binary, editor):
                 break
             if not quiet(child):
                 problems.append("%s, %dx%d: more drawn" % (where, columns, rows))
-        child.send(answer)
-        child.expect_exact(answered)
-        child.sendcontrol("c")
-        game.finish(130)
     return problems
 
 
@@ -807,13 +816,8 @@ def test_several_resizes_in_a_row_draw_the_last_size(binary, editor):
     """A window dragged to its size: once the resizes stop, the screen
     stands drawn as the last size shows it, and nothing follows."""
     problems = []
-    for where, reach, typed, answer, answered in wait_places(editor):
-        game = Game(binary)
+    for where, game, shown, kept, edited in waiting_games(binary, editor):
         child = game.child
-        child.logfile_read = shown = io.StringIO()
-        reach(child, typed)
-        assert quiet(child), "%s: the game must wait" % where
-        kept, edited = kept_and_edited(since_clear(shown), typed, editor, where)
         sizes = [(20 + n, 80 + n) for n in range(0, 30, 3)]
         for rows, columns in sizes:
             resize(game.terminal, rows, columns)
@@ -825,10 +829,6 @@ def test_several_resizes_in_a_row_draw_the_last_size(binary, editor):
         last = since_clear(shown)
         if CLEAR + last != drawn:
             problems.append("%s: %r" % (where, last[-300:]))
-        child.send(answer)
-        child.expect_exact(answered)
-        child.sendcontrol("c")
-        game.finish(130)
     return problems
 
 
@@ -1050,6 +1050,31 @@ def test_a_window_resized_narrow_is_told_once(binary):
     assert NARROW not in shown.getvalue(), "said twice"
     child.sendcontrol("c")
     game.finish(130)
+
+
+def test_a_narrow_window_is_told_where_errors_go(binary):
+    """With the error stream in a file, the hint goes there, once, and the
+    screen drawn again for the resize has none of it."""
+    work = tempfile.mkdtemp(prefix="pobeg-narrow-")
+    errors = os.path.join(work, "errors")
+    game = Game(binary, errors=errors)
+    child = game.child
+    child.expect_exact(PAUSE)
+    child.send("x")
+    child.expect_exact(MENU_END)
+    child.logfile_read = shown = io.StringIO()
+    for rows, columns in ((12, 40), (LINES, COLUMNS), (12, 40)):
+        assert quiet(child), "the battle menu must wait"
+        resize(game.terminal, rows, columns)
+        child.expect_exact(CLEAR + "Сторвен: 60 ЕЗ")
+        child.expect_exact(MENU_END)
+    assert quiet(child), "the battle menu must wait"
+    child.sendcontrol("c")
+    game.finish(130)
+    with open(errors, encoding="utf-8") as f:
+        said = f.read()
+    shutil.rmtree(work, ignore_errors=True)
+    assert said.count(NARROW) == 1 and NARROW not in shown.getvalue(), (said, shown.getvalue())
 
 
 @needs_editor
