@@ -64,8 +64,8 @@ std::wstring LongLine(size_t bytesWanted, std::wstring_view tail) {
 // With |hit| the word comes last: every word before it is searched through
 // in vain; without, the whole line is.
 void BM_ContainsAny(benchmark::State& state, bool hit) {
-  const std::wstring line =
-      LongLine(state.range(0), hit ? L" подбери ключ" : L"");
+  const std::u16string line =
+      ToUtf16(LongLine(state.range(0), hit ? L" подбери ключ" : L""));
   bool found = false;
   for (auto _ : state) {
     found = ContainsAny(line, {L"возьми", L"подбери"});
@@ -84,8 +84,8 @@ void BM_DispatchMove(benchmark::State& state) {
   MemoryConsole console;
   StartFreshGame(console);
   SendEnemiesAway();
-  const std::wstring north = L"иди север";
-  const std::wstring south = L"иди юг";
+  const std::u16string north = u"иди север";
+  const std::u16string south = u"иди юг";
   bool goNorth = true;
   std::wstring last;
   size_t written = 0;

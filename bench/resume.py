@@ -10,7 +10,8 @@ time in proportion to its length. Times never fail the run. Memory does,
 when it is over that budget: a peak of memory does not depend on how busy
 the machine is, and one that grows with the journal is a fault. So does a
 game that does not end well, or a restored screen that grows with the
-journal.
+journal. Last, the longest journal `--continue` takes, 16 MiB, as one
+command line, whose peak memory is to stay under four times its size.
 
     python3 bench/resume.py [build/pobeg] [--mb 10] [--runs 3]
 """
@@ -28,6 +29,7 @@ from session import (MEASURE_C, ROUND, WINNING, Compile,  # noqa: E402
                      Measure)
 
 OPENING = "а\n" * 4
+LARGEST = 16 << 20  # the largest journal the game takes up
 
 
 def Repeated(head, body, size):
@@ -110,6 +112,16 @@ def main():
                         sys.exit(f"{kind}: the restored screen is "
                                  f"{out.stat().st_size} bytes")
                 rows.append((kind, len(data), piped, taken))
+        # The longest line a journal can hold, as a command line the game
+        # keeps whole (the journal itself is in memory too).
+        journal = work / "journal.txt"
+        journal.write_bytes(OPENING.encode()
+                            + b"x" * (LARGEST - len(OPENING.encode()) - 1)
+                            + b"\n")
+        longest = []
+        for _ in range(args.runs):
+            longest += Measure(measure, 1, nothing, out,
+                               [game, "--continue", journal])
 
     print(f"Taking a journal up: peak RSS and wall time, medians of "
           f"{args.runs} run(s)")
@@ -131,7 +143,12 @@ def main():
     print("Targets (a time never fails the run; memory over its budget does)")
     print(f"  memory within twice that of a pipe plus the journal's size, "
           f"every journal: {'met' if met else 'NOT MET'}")
-    failed = not met
+    longest_kb = Median(longest, "rss_kb")
+    ratio = longest_kb * 1024 / LARGEST
+    print(f"  one command line of {LARGEST >> 20} MiB: {longest_kb:.0f} KB "
+          f"at its peak, {ratio:.2f} times the journal, under 4: "
+          f"{'met' if ratio < 4 else 'NOT MET'}")
+    failed = not met or ratio >= 4
     # Linear: the time per MB stays the same as the journal grows. Short
     # runs are dominated by start-up, so only the two largest sizes count.
     for kind, rates in per_mb.items():

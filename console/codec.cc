@@ -1,6 +1,7 @@
 #include "console/codec.h"
 
 #include <climits>
+#include <cstdint>
 #include <cwchar>
 
 namespace {
@@ -153,4 +154,22 @@ bool IsUtf8(std::string_view bytes) {
     at += used;
   }
   return true;
+}
+
+void AppendUtf16(std::u16string& out, wchar_t c) {
+  auto code = static_cast<uint32_t>(c);
+  if (code < 0x10000) {
+    out.push_back(static_cast<char16_t>(code));
+    return;
+  }
+  code -= 0x10000;
+  out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+  out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+}
+
+std::u16string ToUtf16(std::wstring_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (wchar_t c : text) AppendUtf16(out, c);
+  return out;
 }

@@ -26,6 +26,13 @@ size_t Decode(Charset charset, const char* bytes, size_t size, bool atEnd,
 // Decodes all of |bytes|.
 std::wstring DecodeAll(Charset charset, std::string_view bytes);
 
+// Appends |c| to |out| in UTF-16: a character beyond the Basic Multilingual
+// Plane as its two surrogates.
+void AppendUtf16(std::u16string& out, wchar_t c);
+
+// |text| in UTF-16.
+std::u16string ToUtf16(std::wstring_view text);
+
 // True when |bytes| are UTF-8 throughout.
 bool IsUtf8(std::string_view bytes);
 

@@ -12,6 +12,28 @@ std::wstring DecodeAll(std::string_view bytes) {
   return DecodeAll(Charset::kUtf8, bytes);
 }
 
+// A command line is kept in UTF-16: a character beyond the Basic
+// Multilingual Plane as its two surrogates, every other as itself.
+TEST(CodecTest, Utf16KeepsEveryCharacter) {
+  if (sizeof(wchar_t) == 2) GTEST_SKIP() << "wide text is UTF-16 already";
+  struct Case {
+    char32_t c;
+    std::u16string units;
+  };
+  const Case cases[] = {
+      {U'и', u"\u0438"},          {0xFFFF, std::u16string(1, 0xFFFF)},
+      {0x10000, u"\xD800\xDC00"}, {0x1F600, u"\xD83D\xDE00"},
+      {0x10FFFF, u"\xDBFF\xDFFF"},
+  };
+  for (const Case& c : cases) {
+    std::u16string out = u"x";
+    AppendUtf16(out, static_cast<wchar_t>(c.c));
+    EXPECT_EQ(out, u"x" + c.units) << static_cast<uint32_t>(c.c);
+    EXPECT_EQ(ToUtf16(std::wstring(2, static_cast<wchar_t>(c.c))),
+              c.units + c.units);
+  }
+}
+
 TEST(CodecTest, Utf8RoundTrip) {
   const std::wstring text = L"Ты ЗДЕСЬ ёЁ №1 \t\n\"a\" €𝄞";
   std::string bytes;

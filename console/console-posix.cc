@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,6 +73,25 @@ void OnFatalSignal(int sig) {
   }
   SetHandler(sig, SIG_DFL);
   raise(sig);
+}
+
+// Memory has run out: the player is told, and the farewell said as for a
+// signal, since every line typed is in the journal already.
+char memoryLine[256];
+size_t memoryLineLength = 0;
+
+void OnOutOfMemory() {
+  RestoreTerminal();
+  if (errorsOnScreen && !cursorAtLineStart) {
+    ssize_t ignored = write(STDERR_FILENO, "\n", 1);
+    (void)ignored;
+  }
+  ssize_t ignored = write(STDERR_FILENO, memoryLine, memoryLineLength);
+  if (signalLineLength > 0) {
+    ignored = write(STDERR_FILENO, signalLine, signalLineLength);
+  }
+  (void)ignored;
+  std::_Exit(kOutOfMemoryStatus);
 }
 
 void OnContinue(int) { continued = 1; }
@@ -176,8 +196,9 @@ ssize_t ReadSome(int fd, void* bytes, size_t size) {
   }
 }
 
-// Writes all of |bytes|; false when the reader has gone away.
-bool WriteAll(int fd, std::string_view bytes) {
+// Writes all of |bytes|: 0, or EPIPE when the reader has gone away, or
+// EFBIG past a limit on the size of files. Other errors are ignored.
+int WriteAll(int fd, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -188,10 +209,42 @@ bool WriteAll(int fd, std::string_view bytes) {
     } else if (n < 0 && NothingYet() && WaitFor(fd, POLLOUT, -1)) {
       continue;  // a slow reader: nothing may be lost
     } else {
-      return !(n < 0 && errno == EPIPE);
+      return n < 0 && (errno == EPIPE || errno == EFBIG) ? errno : 0;
     }
   }
+  return 0;
+}
+
+// SIGPIPE and SIGXFSZ are taken as write errors, so that the journal or a
+// transcript that fails is said and play goes on; what they did to
+// standard output, where whoever started us left them at their default,
+// is done by hand (|pipeKills|, |sizeKills|).
+bool pipeKills = false;
+bool sizeKills = false;
+
+bool IgnoreIfDefault(int sig) {
+  struct sigaction old;
+  if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) {
+    return false;
+  }
+  SetHandler(sig, SIG_IGN);
   return true;
+}
+
+[[noreturn]] void DieOf(int sig) {
+  RestoreTerminal();
+  SetHandler(sig, SIG_DFL);
+  raise(sig);
+  std::_Exit(128 + sig);
+}
+
+// No file the game opens may take the number of a standard stream that
+// whoever started us left closed: a message would land in it.
+void OpenClosedStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    // The lowest free number is this one, those below it being open.
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
+  }
 }
 
 const wchar_t kNarrow[] =
@@ -216,6 +269,12 @@ class PosixConsole final : public ConsoleDevice {
     errorsOnScreen = errorTerminal;
     editing_ = editing;
     screen_.SetClear(smartTerminal ? "\033[H\033[2J" : "\f");
+    std::string line;
+    Encode(charset_, kOutOfMemoryLine, line);
+    line.push_back('\n');
+    memoryLineLength = std::min(line.size(), sizeof memoryLine);
+    std::memcpy(memoryLine, line.data(), memoryLineLength);
+    std::set_new_handler(OnOutOfMemory);
   }
 
   void Write(std::wstring_view text) override {
@@ -235,7 +294,13 @@ class PosixConsole final : public ConsoleDevice {
     // Nobody reads any more: the game ends at its next wait for the player
     // (FlushBeforeWait), since playing on would only spin on the input.
     // Other write errors are ignored and the game goes on.
-    if (!outGone_ && !WriteAll(STDOUT_FILENO, out_)) outGone_ = true;
+    int failed = outGone_ ? 0 : WriteAll(STDOUT_FILENO, out_);
+    if (failed == EPIPE) {
+      // As SIGPIPE would have, where whoever started us left it so.
+      if (pipeKills) DieOf(SIGPIPE);
+      outGone_ = true;
+    }
+    if (failed == EFBIG && sizeKills) DieOf(SIGXFSZ);
     out_.clear();
   }
 
@@ -608,6 +673,9 @@ bool SmartTerminal() {
 }  // namespace
 
 void OpenConsole() {
+  OpenClosedStreams();
+  pipeKills = IgnoreIfDefault(SIGPIPE);
+  sizeKills = IgnoreIfDefault(SIGXFSZ);
   Charset charset = ChooseCharset();
   bool inputTerminal = isatty(STDIN_FILENO);
   bool outputTerminal = isatty(STDOUT_FILENO);

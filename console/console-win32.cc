@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "console/console.h"
@@ -87,6 +88,25 @@ void AppendText(std::wstring& out, std::wstring_view text) {
   }
 }
 
+// Said when memory runs out, made ready beforehand: nothing more can be
+// had then.
+HANDLE memoryHandle = INVALID_HANDLE_VALUE;
+bool memoryConsole = false;
+std::wstring memoryText;
+std::string memoryBytes;
+
+void OnOutOfMemory() {
+  DWORD n = 0;
+  if (memoryConsole) {
+    WriteConsoleW(memoryHandle, memoryText.data(),
+                  static_cast<DWORD>(memoryText.size()), &n, nullptr);
+  } else {
+    WriteFile(memoryHandle, memoryBytes.data(),
+              static_cast<DWORD>(memoryBytes.size()), &n, nullptr);
+  }
+  std::_Exit(kOutOfMemoryStatus);
+}
+
 class Win32Console final : public ConsoleDevice {
  public:
   void Open() {
@@ -96,6 +116,12 @@ class Win32Console final : public ConsoleDevice {
     outputConsole_ = IsConsole(output_);
     errorConsole_ = IsConsole(error_);
     inputConsole_ = IsConsole(input_);
+    memoryHandle = error_;
+    memoryConsole = errorConsole_;
+    AppendText(memoryText, kOutOfMemoryLine);
+    AppendText(memoryText, L"\n");
+    memoryBytes = ToCodePage(memoryText);
+    std::set_new_handler(OnOutOfMemory);
   }
 
   void Write(std::wstring_view text) override {

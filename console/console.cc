@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include "console/codec.h"
 #include "console/device.h"
 
 namespace {
@@ -10,6 +11,9 @@ ConsoleDevice* device = nullptr;
 // looked at after a carriage return.
 int pushed[2];
 int pushedCount = 0;
+
+// Lines longer than this are rare enough to take their largest size.
+constexpr size_t kGrowsAtOnce = size_t{1} << 16;
 
 const wchar_t kPausePrompt[] = L"Для продолжения нажмите любую клавишу . . . ";
 
@@ -108,19 +112,28 @@ void Pause() {
   }
 }
 
-std::wstring ReadCommandLine() {
+std::u16string ReadCommandLine() {
   device->Expect(Reading::kCommandLine);
-  std::wstring line;
   if (pushedCount == 0) {
+    std::wstring edited;
     bool ended = false;
-    if (device->ReadEditedLine(line, ended)) {
+    if (device->ReadEditedLine(edited, ended)) {
       if (ended) EndOfInput();
+      std::u16string line;
+      for (wchar_t c : edited) AppendUtf16(line, c);
       return line;
     }
   }
+  std::u16string line;
   int c = NeedChar();
   while (c >= 0 && c != L'\n') {
-    if (line.size() < kLongestLine) line.push_back(static_cast<wchar_t>(c));
+    if (line.size() < kLongestLine) {
+      // A long line gets its largest size at once: the system hands out
+      // its pages as they are written, and the line is never copied to
+      // grow, which would need the memory of both.
+      if (line.size() == kGrowsAtOnce) line.reserve(kLongestLine + 1);
+      AppendUtf16(line, static_cast<wchar_t>(c));
+    }
     c = NextChar();
   }
   return line;

@@ -44,10 +44,11 @@ std::wstring_view HowGamesEnd();
 
 // Every read below first puts all pending output on the screen. When the
 // input has ended with nothing read, the game writes a line feed and ends.
-// A command line keeps at most kLongestLine characters; the rest of it is
-// read and dropped, so that an endless line cannot eat all memory.
+// A command line is kept in UTF-16, half the memory of a wide string for
+// the longest, at most kLongestLine units of it; the rest of it is read and
+// dropped, so that an endless line cannot eat all memory.
 inline constexpr size_t kLongestLine = size_t{1} << 24;
-std::wstring ReadCommandLine();
+std::u16string ReadCommandLine();
 wchar_t ReadMenuKey();
 // One key press, read as a pause reads one; -1 when the input has ended.
 int ReadKey();
@@ -64,6 +65,13 @@ struct ProgramEnd {
   // A game was played: a session that keeps its journal says so.
   bool farewell = false;
 };
+
+// Said on the error stream, and status 2, when memory runs out: each front
+// end has it ready beforehand, as nothing more can be had then, and ends
+// the program at once (no end can be thrown without memory).
+inline constexpr wchar_t kOutOfMemoryLine[] =
+    L"pobeg: не хватает памяти, игра прервана";
+inline constexpr int kOutOfMemoryStatus = 2;
 
 // The one way out of the program, from anywhere: throws |end|.
 [[noreturn]] void EndProgram(ProgramEnd end);

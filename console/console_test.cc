@@ -49,27 +49,27 @@ TEST_F(ConsoleTest, ClearAndPauseAreVisible) {
 
 TEST_F(ConsoleTest, CommandLinesComeWithoutTheirLineFeed) {
   Feed("иди вперед\n\nlast");
-  EXPECT_EQ(ReadCommandLine(), L"иди вперед");
-  EXPECT_EQ(ReadCommandLine(), L"");
-  EXPECT_EQ(ReadCommandLine(), L"last");  // no line feed, still read
+  EXPECT_EQ(ReadCommandLine(), u"иди вперед");
+  EXPECT_EQ(ReadCommandLine(), u"");
+  EXPECT_EQ(ReadCommandLine(), u"last");  // no line feed, still read
   EXPECT_TRUE(Ends([] { ReadCommandLine(); }));
   EXPECT_EQ(console_.TakeOutput(), L"\n");
 }
 
 TEST_F(ConsoleTest, AnOverlongLineIsCutAndTheRestOfItDropped) {
   Feed(std::string(kLongestLine - 1, 'x') + "иди\nа");
-  std::wstring line = ReadCommandLine();
+  std::u16string line = ReadCommandLine();
   EXPECT_EQ(line.size(), kLongestLine);
-  EXPECT_EQ(line.substr(line.size() - 2), L"xи");
+  EXPECT_EQ(line.substr(line.size() - 2), u"xи");
   EXPECT_EQ(ReadMenuKey(), L'а');  // the next read starts on the next line
 }
 
 TEST_F(ConsoleTest, CarriageReturnBeforeLineFeedIsDropped) {
   Feed("иди\r\nа\r\nx\ry\r\r\n3\r\n");
-  EXPECT_EQ(ReadCommandLine(), L"иди");
+  EXPECT_EQ(ReadCommandLine(), u"иди");
   EXPECT_EQ(ReadMenuKey(), L'а');
   EXPECT_EQ(ReadMenuKey(), L'\n');
-  EXPECT_EQ(ReadCommandLine(), L"x\ry\r");
+  EXPECT_EQ(ReadCommandLine(), u"x\ry\r");
   EXPECT_EQ(ReadNumber(), 3);
   EXPECT_EQ(ReadMenuKey(), L'\n');
 }
@@ -152,7 +152,7 @@ TEST_F(ConsoleTest, SkipLineDiscardsThroughTheLineFeed) {
 
 TEST_F(ConsoleTest, BadBytesBecomeReplacementCharacters) {
   Feed("\xff" "a\xd0\n");
-  EXPECT_EQ(ReadCommandLine(), L"\xFFFD" L"a\xFFFD");
+  EXPECT_EQ(ReadCommandLine(), u"\xFFFD" u"a\xFFFD");
 }
 
 TEST_F(ConsoleTest, ResetForgetsAnEarlierGame) {

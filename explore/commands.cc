@@ -35,7 +35,7 @@ void HelpCommand() {
   PrintLine(kHelp.view(), ends.empty() ? kHowGamesEnd : ends);
 }
 
-void RunCommand(Command command, const std::wstring& line) {
+void RunCommand(Command command, std::u16string_view line) {
   switch (command) {
     case Command::kTake:
       TakeCommand(line);
@@ -63,13 +63,13 @@ void RunCommandLoop() {
   ShowRoom(*Hero);
   for (;;) {
     PrintText(L"Введи команду (help для справки)------> ");
-    std::wstring line = ReadCommandLine();
+    std::u16string line = ReadCommandLine();
     PrintLine();
-    DispatchCommand(std::move(line));
+    DispatchCommand(line);
   }
 }
 
-void DispatchCommand(std::wstring line) {
+void DispatchCommand(std::u16string_view line) {
   bool handled = false;
   for (const CommandWords& command : kCommandWords) {
     if (!ContainsAny(line, command.words)) continue;

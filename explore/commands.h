@@ -4,8 +4,10 @@
 #define POBEG_EXPLORE_COMMANDS_H_
 
 #include <string>
+#include <string_view>
 
 [[noreturn]] void RunCommandLoop();
-void DispatchCommand(std::wstring line);
+// Each takes the line as read, never a copy: it may be a long one.
+void DispatchCommand(std::u16string_view line);
 
 #endif  // POBEG_EXPLORE_COMMANDS_H_

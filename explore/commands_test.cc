@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/codec.h"
 #include "explore/words.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
@@ -20,7 +21,7 @@ class CommandsTest : public GameTest {
     ZombieCellmate->room = nullptr;
   }
   std::wstring Dispatch(const std::wstring& line) {
-    EXPECT_FALSE(Run("", [&] { DispatchCommand(line); }));
+    EXPECT_FALSE(Run("", [&] { DispatchCommand(ToUtf16(line)); }));
     return Output();
   }
   // The dispatcher's answer when no command word is in the line.
@@ -60,7 +61,7 @@ TEST_F(CommandsTest, QuitWordsEndTheGameAtOnce) {
 }
 
 TEST_F(CommandsTest, GoThenQuit) {
-  EXPECT_TRUE(Run("", [] { DispatchCommand(L"иди к выходу"); }));
+  EXPECT_TRUE(Run("", [] { DispatchCommand(u"иди к выходу"); }));
   EXPECT_EQ(Output(), Scenery(HeroCell) +
                           L"Здесь лежит труп: Зомби-сокамерник\n"
                           L"Не знаю я такого направления для ходьбы.\n");

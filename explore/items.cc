@@ -8,7 +8,7 @@
 namespace {
 
 // The first item in |slots| whose name the line holds, or -1.
-int FindNamed(const std::wstring& line, Item* const (&slots)[kItemSlots]) {
+int FindNamed(std::u16string_view line, Item* const (&slots)[kItemSlots]) {
   for (int i = 0; i < kItemSlots; ++i) {
     if (slots[i] != nullptr && ContainsAny(line, {slots[i]->name})) return i;
   }
@@ -24,7 +24,7 @@ int FindEmpty(Item* const (&slots)[kItemSlots]) {
 
 }  // namespace
 
-void TakeCommand(std::wstring line) {
+void TakeCommand(std::u16string_view line) {
   bool carried = FindNamed(line, Hero->inventory) >= 0;
   if (carried) {
     ShowRoom(*Hero);
@@ -53,7 +53,7 @@ void TakeCommand(std::wstring line) {
   }
 }
 
-void DropCommand(std::wstring line) {
+void DropCommand(std::u16string_view line) {
   int found = FindNamed(line, Hero->inventory);
   if (found < 0) {
     PrintLine(L"У тебя этого нет.");
@@ -71,7 +71,7 @@ void DropCommand(std::wstring line) {
   Hero->inventory[found] = nullptr;
 }
 
-void LookCommand(std::wstring line) {
+void LookCommand(std::u16string_view line) {
   int carried = FindNamed(line, Hero->inventory);
   if (carried >= 0) PrintLine(Hero->inventory[carried]->description);
   int lying = FindNamed(line, Hero->room->items);

@@ -3,10 +3,10 @@
 #ifndef POBEG_EXPLORE_ITEMS_H_
 #define POBEG_EXPLORE_ITEMS_H_
 
-#include <string>
+#include <string_view>
 
-void TakeCommand(std::wstring line);
-void DropCommand(std::wstring line);
-void LookCommand(std::wstring line);
+void TakeCommand(std::u16string_view line);
+void DropCommand(std::u16string_view line);
+void LookCommand(std::u16string_view line);
 
 #endif  // POBEG_EXPLORE_ITEMS_H_

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/codec.h"
 #include "explore/items.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
@@ -23,8 +24,9 @@ class ItemsTest : public GameTest {
                                std::wstring(L"Здесь лежит ") + name + L".\n"));
     return extras_.back();
   }
-  std::wstring Do(void (*command)(std::wstring), const std::wstring& line) {
-    EXPECT_FALSE(Run("", [&] { command(line); }));
+  std::wstring Do(void (*command)(std::u16string_view),
+                  const std::wstring& line) {
+    EXPECT_FALSE(Run("", [&] { command(ToUtf16(line)); }));
     return Output();
   }
   std::wstring View() { return Scenery(TortureRoom); }

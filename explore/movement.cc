@@ -5,7 +5,7 @@
 #include "explore/words.h"
 #include "world/world.h"
 
-void GoCommand(std::wstring line) {
+void GoCommand(std::u16string_view line) {
   bool matched = false;
   for (const DirectionWords& direction : kDirectionWords) {
     if (!ContainsAny(line, direction.words)) continue;

@@ -3,8 +3,8 @@
 #ifndef POBEG_EXPLORE_MOVEMENT_H_
 #define POBEG_EXPLORE_MOVEMENT_H_
 
-#include <string>
+#include <string_view>
 
-void GoCommand(std::wstring line);
+void GoCommand(std::u16string_view line);
 
 #endif  // POBEG_EXPLORE_MOVEMENT_H_

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/codec.h"
 #include "explore/movement.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
@@ -18,7 +19,7 @@ class MovementTest : public GameTest {
   }
   std::wstring Go(Room* from, const std::wstring& line) {
     Hero->room = from;
-    EXPECT_FALSE(Run("", [&] { GoCommand(line); }));
+    EXPECT_FALSE(Run("", [&] { GoCommand(ToUtf16(line)); }));
     return Output();
   }
 };
@@ -144,7 +145,7 @@ TEST_F(MovementTest, ARefusalThenAMove) {
 TEST_F(MovementTest, EnteringARoomWithAnEnemyStartsTheBattle) {
   DraughtyCorridorEast->occupant = PatrolGuard;
   Hero->room = HeroCell;
-  EXPECT_TRUE(Run("", [] { GoCommand(L"иди вперед"); }));  // ends at the key
+  EXPECT_TRUE(Run("", [] { GoCommand(u"иди вперед"); }));  // ends at the key
   EXPECT_EQ(Hero->room, DraughtyCorridorEast);
   std::wstring expected =
       Scenery(DraughtyCorridorEast) +

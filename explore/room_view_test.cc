@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/codec.h"
 #include "explore/movement.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
@@ -112,7 +113,7 @@ TEST_F(RoomViewTest, PlainViewNamesEveryDoorWithAWordThatGoesThere) {
       EXPECT_EQ(saysLocked, !neighbour->isOpen) << name;
       locked += saysLocked;
       Hero->room = room;
-      EXPECT_FALSE(Run("", [&] { GoCommand(L"иди " + name); }));
+      EXPECT_FALSE(Run("", [&] { GoCommand(ToUtf16(L"иди " + name)); }));
       EXPECT_EQ(Hero->room, neighbour->isOpen ? neighbour : room) << name;
     }
     while (way < 4) EXPECT_EQ(room->exits[way++], nullptr);

@@ -11,11 +11,11 @@
 
 #include "world/entities.h"
 
-// True when any of |words| occurs in |line|, exactly as typed: no case
-// folding, found inside longer words too.
-bool ContainsAny(std::wstring_view line,
+// True when any of |words| occurs in |line| (a command line, in UTF-16),
+// exactly as typed: no case folding, found inside longer words too.
+bool ContainsAny(std::u16string_view line,
                  std::span<const std::wstring_view> words);
-inline bool ContainsAny(std::wstring_view line,
+inline bool ContainsAny(std::u16string_view line,
                         std::initializer_list<std::wstring_view> words) {
   return ContainsAny(line, std::span(words.begin(), words.size()));
 }

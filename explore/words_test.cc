@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/codec.h"
 #include "explore/commands.h"
 #include "session/options.h"
 #include "tests/game_fixture.h"
@@ -29,7 +30,7 @@ TEST(ContainsAnyTest, ExactSubstringOfAnyWord) {
       {L"kлюч", {L"ключ"}, false},         // Latin k
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ContainsAny(c.line, c.words), c.found)
+    EXPECT_EQ(ContainsAny(ToUtf16(c.line), c.words), c.found)
         << testing::PrintToString(std::wstring(c.line));
   }
 }
@@ -65,7 +66,7 @@ class WordsTest : public GameTest {
   }
 
   std::wstring Dispatch(const std::wstring& line) {
-    EXPECT_FALSE(Run("", [&] { DispatchCommand(line); }));
+    EXPECT_FALSE(Run("", [&] { DispatchCommand(ToUtf16(line)); }));
     return Output();
   }
 
@@ -89,7 +90,7 @@ TEST_F(WordsTest, EveryCommandWordIsInBothHelpsAndRunsItsCommand) {
         Hero->inventory[0] = Key;
       }
       if (command.command == Command::kQuit) {
-        EXPECT_TRUE(Run("", [&] { DispatchCommand(line); }));
+        EXPECT_TRUE(Run("", [&] { DispatchCommand(ToUtf16(line)); }));
         EXPECT_EQ(console_.status(), 0);
         continue;
       }

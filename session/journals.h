@@ -52,6 +52,13 @@ struct FileProblem {
 //
 // Start undoes its own failed steps the same way: after step 2 or 3 it
 // removes N (and O, while O is C); after step 4 it renames O back to C.
+//
+// An O or N found at the start is touched only once it passes the checks
+// every journal passes (ReadStateFile's, and lines of UTF-8); one that
+// fails is left as it is, and no journal is kept. An empty O holds no game:
+// it is removed, never put in P's place. A name that is another name of
+// the file it is to be renamed to (a hard link, say from a backup tool
+// that merges copies) is removed instead, as rename() would leave both.
 class Journals {
  public:
   explicit Journals(const StateFolder& folder) : folder_(folder) {}
@@ -76,6 +83,8 @@ class Journals {
 
  private:
   bool Has(const char* name) const;
+  FileProblem Judge(const char* name, bool* empty) const;
+  FileProblem PutAside();
   FileProblem Move(const char* from, const char* to);
   void Undo();
 

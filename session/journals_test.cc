@@ -76,8 +76,13 @@ class JournalsTest : public testing::Test {
     Files files;
     for (const auto& entry : fs::directory_iterator(folder_.path)) {
       std::string name = entry.path().filename().string();
-      if (entry.is_directory()) {
+      if (entry.is_symlink()) {
+        files[name] = "<link to " + fs::read_symlink(entry.path()).string() +
+                      ">";
+      } else if (entry.is_directory()) {
         files[name] = kFolder;
+      } else if (!entry.is_regular_file()) {
+        files[name] = "<not a file>";
       } else {
         std::ifstream in(entry.path(), std::ios::binary);
         std::ostringstream bytes;
@@ -114,6 +119,13 @@ TEST_F(JournalsTest, NextStartFinishesWhatAKilledGameLeft) {
        {{C, "new\n"}, {O, "game\n"}, {P, "older\n"}}, {},
        {{C, "new\n"}, {P, "game\n"}}},
       {"O alone", {{O, "game\n"}}, {}, {{P, "game\n"}}},
+      {"O and P one file", {{C, "new\n"}, {O, "game\n"}}, {{O, P}},
+       {{C, "new\n"}, {P, "game\n"}}},
+      {"O cut short by a kill", {{C, "new\n"}, {O, "game\nga"}}, {},
+       {{C, "new\n"}, {P, "game\nga"}}},
+      // A put-aside never leaves an empty O: this one is no game.
+      {"O empty", {{C, "new\n"}, {O, ""}, {P, "older\n"}}, {},
+       {{C, "new\n"}, {P, "older\n"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
@@ -139,6 +151,53 @@ TEST_F(JournalsTest, UnfinishedPutAsideKeepsTheGame) {
   EXPECT_EQ(Held(), (Files{{C, "new\n"}, {O, "game\n"}, {P, kFolder}}));
 }
 
+// An O or a stale N that is no journal of the game's is left as it is, and
+// the start is told where and why: no game is moved or removed for it.
+TEST_F(JournalsTest, WhatIsNoJournalIsLeftWhereItIs) {
+  struct Case {
+    const char* what;
+    FileStatus status;
+  };
+  const Case cases[] = {
+      {"a link", FileStatus::kLink},
+      {"a FIFO", FileStatus::kNotRegular},
+      {"a folder", FileStatus::kNotRegular},
+      {"too large", FileStatus::kTooLarge},
+      {"not UTF-8", FileStatus::kNotText},
+  };
+  for (const std::string& name : {O, N}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(name + ": " + c.what);
+      for (const std::string& file : {C, P, N, O}) fs::remove_all(In(file));
+      Place({{C, "game\n"}, {P, "older\n"}}, {});
+      std::string what = c.what;
+      if (what == "a link") {
+        ASSERT_EQ(symlink(In(P).c_str(), In(name).c_str()), 0);
+      } else if (what == "a FIFO") {
+        ASSERT_EQ(mkfifo(In(name).c_str(), 0600), 0);
+      } else if (what == "a folder") {
+        Place({{name, kFolder}}, {});
+      } else if (what == "too large") {
+        Place({{name, ""}}, {});
+        fs::resize_file(In(name), kLargestJournal + 1);
+      } else {
+        Place({{name, "иди\n\xff\n"}}, {});
+      }
+      Files before = Held();
+      FileProblem problem = name == O
+                                ? Journals(folder_).FinishPuttingAside()
+                                : [&] {
+                                    std::FILE* file = nullptr;
+                                    return Journals(folder_).Start("а\n", true,
+                                                                   &file);
+                                  }();
+      EXPECT_EQ(problem.status, c.status);
+      EXPECT_EQ(problem.where, In(name));
+      EXPECT_EQ(Held(), before);
+    }
+  }
+}
+
 TEST_F(JournalsTest, StartPutsTheCurrentGameAside) {
   struct Case {
     const char* name;
@@ -154,11 +213,17 @@ TEST_F(JournalsTest, StartPutsTheCurrentGameAside) {
        {{C, "а\n"}, {P, "old\n"}}},
       {"a stale N", {{C, "old\n"}, {N, "stale, and longer\n"}}, true,
        {{C, "а\n"}, {P, "old\n"}}},
+      {"a stale N cut short", {{C, "old\n"}, {N, "stale\nst"}}, true,
+       {{C, "а\n"}, {P, "old\n"}}},
+      {"C and P one file", {{C, "old\n"}}, true, {{C, "а\n"}, {P, "old\n"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const std::string& name : {C, P, N, O}) fs::remove(In(name));
     Place(c.before, {});
+    if (std::string(c.name) == "C and P one file") {
+      ASSERT_EQ(link(In(C).c_str(), In(P).c_str()), 0);
+    }
     std::FILE* file = nullptr;
     FileProblem problem = Journals(folder_).Start("а\n", c.putAside, &file);
     ASSERT_FALSE(problem) << problem.where << ": " << problem.err;
@@ -181,7 +246,7 @@ TEST_F(JournalsTest, FailedStartLeavesBothGamesAsTheyWere) {
   };
   const Case cases[] = {
       {"the new journal cannot be written", {{C, "old\n"}, {N, kFolder}}, N},
-      {"the current one cannot be linked", {{C, "old\n"}, {O, kFolder}}, C},
+      {"the current one cannot be linked", {{C, "old\n"}, {O, kFolder}}, O},
       {"the current one cannot be put aside",
        {{C, "old\n"}, {P, kFolder}}, P},
   };

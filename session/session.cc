@@ -17,6 +17,10 @@ namespace {
 
 const wchar_t kFarewell[] =
     L"pobeg: игра записана, продолжить её: pobeg --continue";
+// Once the journal is full.
+const wchar_t kFullFarewell[] =
+    L"pobeg: игра записана до заполнения журнала, продолжить её: pobeg "
+    L"--continue";
 
 std::wstring Quoted(const std::string& path) {
   return L"\"" + DecodeText(path) + L"\"";
@@ -37,8 +41,10 @@ std::wstring Reason(FileStatus status, const std::string& err) {
       return L"там уже идёт другая игра";
     case FileStatus::kSameFile:
       return L"в нём игра хранит журнал";
+    case FileStatus::kNotText:
+      return L"не UTF-8, не журнал";
     default:
-      return DecodeText(err);
+      return DecodeAll(Charset::kUtf8, err);
   }
 }
 
@@ -81,7 +87,9 @@ void OpenFolder(Opening& at) {
   FileStatus status = OpenStateFolder(at.keep, &at.folder, &err);
   if (status != FileStatus::kDone &&
       !(status == FileStatus::kMissing && !at.keep)) {
-    at.problem = {at.folder.path, status, err};
+    // A folder above it that could not be made is the one at fault.
+    at.problem = {at.folder.fault.empty() ? at.folder.path : at.folder.fault,
+                  status, err};
   }
   at.inFolder = status == FileStatus::kDone && !at.folder.path.empty();
   if (!at.keep || !at.inFolder) return;
@@ -180,23 +188,58 @@ void OfferCurrentGame(const SessionOptions& options,
   TakeUp(Journals(at.folder).Path(kCurrentJournal), taken, kept, at);
 }
 
-// Opened only once the journal is taken, so that a refused journal leaves
-// no file behind.
-std::FILE* OpenTranscript(const SessionOptions& options, const Opening& at) {
-  if (!options.transcriptNamed) return nullptr;
-  // A transcript written into a journal would ruin its game.
-  std::vector<std::string> kept = Journals(at.folder).KeptFiles();
+// The files a transcript may not be written into, |folder|'s and the named
+// journal: one written into a journal would ruin its game.
+std::vector<std::string> KeptFiles(const SessionOptions& options,
+                                   const StateFolder& folder) {
+  std::vector<std::string> kept = Journals(folder).KeptFiles();
   if (options.journalNamed) kept.push_back(options.journal);
+  return kept;
+}
+
+[[noreturn]] void RefuseTranscript(const SessionOptions& options,
+                                   const StateFolder& folder, FileStatus status,
+                                   const std::string& err) {
+  Refuse(WithDetail(
+      L"не могу открыть файл записи",
+      Quoted(options.transcript) + L": " +
+          (status == FileStatus::kBusy ? L"из этого канала никто не читает"
+           : status == FileStatus::kSameFile &&
+                   err == Journals(folder).Path(kLockFile)
+               ? L"им игра держит папку за собой"
+               : Reason(status, err))));
+}
+
+// The transcript is judged before anything is made, the state folder
+// included, so that a refused one leaves nothing behind: one that is there
+// is opened now, one that is not only once the journal is taken (sets
+// |toMake|).
+std::FILE* JudgeTranscript(const SessionOptions& options, bool* toMake) {
+  *toMake = false;
+  if (!options.transcriptNamed) return nullptr;
+  StateFolder folder;
+  std::string err;
+  FindStateFolder(&folder, &err);  // no place for it: no files of its own
+  std::FILE* transcript = nullptr;
+  FileStatus status = JudgeTranscriptFile(
+      options.transcript, KeptFiles(options, folder), &transcript, &err);
+  if (status == FileStatus::kMissing) {
+    *toMake = true;
+  } else if (status != FileStatus::kDone) {
+    RefuseTranscript(options, folder, status, err);
+  }
+  return transcript;
+}
+
+// Made only once the journal is taken, so that a refused journal leaves no
+// file behind.
+std::FILE* MakeTranscript(const SessionOptions& options, const Opening& at) {
   std::FILE* transcript = nullptr;
   std::string err;
-  FileStatus status =
-      OpenTranscriptFile(options.transcript, kept, &transcript, &err);
+  FileStatus status = OpenTranscriptFile(
+      options.transcript, KeptFiles(options, at.folder), &transcript, &err);
   if (status != FileStatus::kDone) {
-    Refuse(WithDetail(
-        L"не могу открыть файл записи",
-        Quoted(options.transcript) + L": " +
-            (status == FileStatus::kBusy ? L"из этого канала никто не читает"
-                                         : Reason(status, err))));
+    RefuseTranscript(options, at.folder, status, err);
   }
   return transcript;
 }
@@ -208,7 +251,9 @@ std::FILE* StartJournal(Opening& at) {
   Journals journals(at.folder);
   std::FILE* file = nullptr;
   if (at.inFolder && !at.problem) {
-    if (at.unchanged) {
+    // A journal that has other names too (hard links) is written afresh,
+    // into a file of its own: appended to, it would change theirs.
+    if (at.unchanged && !SharedStateFile(at.folder, kCurrentJournal)) {
       std::string err;
       FileStatus status =
           AppendToStateFile(at.folder, kCurrentJournal, &file, &err);
@@ -238,6 +283,8 @@ void OpenSession(const SessionOptions& options,
   static SessionConsole session(CurrentConsoleDevice());
   Opening at;
   at.keep = InputIsTerminal();
+  bool makeTranscript = false;
+  std::FILE* transcript = JudgeTranscript(options, &makeTranscript);
   OpenFolder(at);
   ReadCurrentGame(options, at);
   at.resume = options.resume;
@@ -245,15 +292,18 @@ void OpenSession(const SessionOptions& options,
     std::string source = ChooseWhatToContinue(options, at);
     CheckJournal(source, game, forget, at);
   }
-  std::FILE* transcript = OpenTranscript(options, at);
+  if (makeTranscript) transcript = MakeTranscript(options, at);
   // Asked only once every argument is found good.
   if (!at.resume) OfferCurrentGame(options, game, forget, at);
   std::FILE* file = StartJournal(at);
 
+  const size_t kept = at.journal.size();
   session.Replay(std::move(at.journal));
   if (file != nullptr) {
     std::string path = Journals(at.folder).Path(kCurrentJournal);
-    session.KeepJournal(file, L"журнал игры", Quoted(path), kFarewell);
+    // No longer than a journal --continue takes.
+    session.KeepJournal(file, L"журнал игры", Quoted(path), kFarewell, kept,
+                        kLargestJournal, kFullFarewell);
     session.SayOnSignal(kFarewell);
   }
   if (transcript != nullptr) {

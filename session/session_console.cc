@@ -1,9 +1,7 @@
 #include "session/session_console.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "console/codec.h"
@@ -21,6 +19,9 @@ constexpr size_t kScreenChars = kScreenLines * 256;
 // one is never all in memory.
 constexpr size_t kLongestPiece = 4096;
 
+// The transcript is written a few screens at a time.
+constexpr size_t kTeeFlushAt = size_t{1} << 16;
+
 }  // namespace
 
 void SessionConsole::Replay(std::string journal) {
@@ -34,11 +35,16 @@ void SessionConsole::Replay(std::string journal) {
 }
 
 void SessionConsole::KeepJournal(std::FILE* file, std::wstring what,
-                                 std::wstring where, std::wstring farewell) {
+                                 std::wstring where, std::wstring farewell,
+                                 size_t size, size_t largest,
+                                 std::wstring fullFarewell) {
   journal_ = file;
   journalWhat_ = std::move(what);
   journalWhere_ = std::move(where);
   farewell_ = std::move(farewell);
+  journalSize_ = size;
+  largestJournal_ = largest;
+  fullFarewell_ = std::move(fullFarewell);
 }
 
 void SessionConsole::KeepTranscript(std::FILE* file, std::wstring what,
@@ -111,14 +117,18 @@ int SessionConsole::ReadChar() {
   typed_.clear();
   typedAt_ = 0;
   FlushTranscript();
+  bool ended = false;
   while (typed_.size() < kLongestPiece) {
     int c = live_->ReadChar();
-    if (c < 0) break;
+    if (c < 0) {
+      ended = true;
+      break;
+    }
     typed_.push_back(static_cast<wchar_t>(c));
     if (c == L'\n') break;
   }
   if (typed_.empty()) return -1;
-  Keep(typed_);
+  Keep(typed_, ended);
   return typed_[typedAt_++];
 }
 
@@ -138,8 +148,7 @@ bool SessionConsole::ReadEditedLine(std::wstring& line, bool& ended) {
 
 void SessionConsole::Close(const ProgramEnd& end) {
   if (hidden_) GoLive();
-  bool kept = journal_ != nullptr;
-  if (kept) {
+  if (journal_ != nullptr) {
     std::fclose(journal_);
     journal_ = nullptr;
   }
@@ -148,7 +157,8 @@ void SessionConsole::Close(const ProgramEnd& end) {
     std::fclose(transcript_);
     transcript_ = nullptr;
   }
-  if (kept && end.farewell && !farewell_.empty()) live_->WriteError(farewell_);
+  // Said while the game is kept, up to where a full journal stopped too.
+  if (end.farewell && !farewell_.empty()) live_->WriteError(farewell_);
   live_->Close(end);
 }
 
@@ -214,13 +224,21 @@ void SessionConsole::EchoLine() {
                  std::string_view(replay_).substr(start, end - start)));
 }
 
-void SessionConsole::Keep(std::wstring_view typed) {
+// |ended|: the input ended inside this line, which the game acts on all
+// the same; the journal keeps it whole, so that the same turn is replayed.
+void SessionConsole::Keep(std::wstring_view typed, bool ended) {
   if (journal_ != nullptr) {
     std::string bytes;
     Encode(Charset::kUtf8, typed, bytes);
+    if (ended) bytes.push_back('\n');
     std::string reason;
-    if (!AppendWhole(journal_, bytes, &reason)) {
+    if (bytes.size() > largestJournal_ - journalSize_) {
+      Full();
+    } else if (AppendWhole(journal_, bytes, &reason)) {
+      journalSize_ += bytes.size();
+    } else {
       // Nothing is kept from here on: no farewell may say otherwise.
+      farewell_.clear();
       live_->SayOnSignal(L"");
       Failed(journal_, journalWhat_, journalWhere_, reason);
     }
@@ -228,22 +246,28 @@ void SessionConsole::Keep(std::wstring_view typed) {
   Tee(typed);
 }
 
+// The journal holds as much as a journal to continue may: the game is kept
+// up to here, and goes on without it.
+void SessionConsole::Full() {
+  farewell_ = fullFarewell_;
+  live_->SayOnSignal(farewell_);
+  Failed(journal_, journalWhat_, journalWhere_,
+         "он полон (16 МиБ)");
+}
+
 void SessionConsole::Tee(std::wstring_view text) {
   if (transcript_ == nullptr) return;
-  teeBytes_.clear();
   Encode(Charset::kUtf8, text, teeBytes_);
-  if (std::fwrite(teeBytes_.data(), 1, teeBytes_.size(), transcript_) !=
-      teeBytes_.size()) {
-    Failed(transcript_, transcriptWhat_, transcriptWhere_,
-           std::strerror(errno));
-  }
+  // Out at every wait, and in between whenever a screen or so has come.
+  if (teeBytes_.size() >= kTeeFlushAt) FlushTranscript();
 }
 
 void SessionConsole::FlushTranscript() {
-  if (transcript_ != nullptr && std::fflush(transcript_) != 0) {
-    Failed(transcript_, transcriptWhat_, transcriptWhere_,
-           std::strerror(errno));
-  }
+  if (transcript_ == nullptr || teeBytes_.empty()) return;
+  std::string reason;
+  bool written = AppendAll(transcript_, teeBytes_, &reason);
+  teeBytes_.clear();
+  if (!written) Failed(transcript_, transcriptWhat_, transcriptWhere_, reason);
 }
 
 // Play goes on without |file|, and the player is told once.
@@ -254,5 +278,5 @@ void SessionConsole::Failed(std::FILE*& file, const std::wstring& what,
   file = nullptr;
   live_->WriteError(
       L"pobeg: " + WithDetail(what + L" больше не пишется, игра идёт без него",
-                              where + L": " + live_->Decode(reason)));
+                              where + L": " + DecodeAll(Charset::kUtf8, reason)));
 }

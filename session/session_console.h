@@ -6,6 +6,7 @@
 #define POBEG_SESSION_SESSION_CONSOLE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -24,9 +25,13 @@ class SessionConsole final : public ConsoleDevice {
   // Each line read from the player is appended to |file| (UTF-8) in one
   // write. When that fails, the error stream says that |what| (named
   // |where|) is no longer written, once, and play goes on without it.
-  // |farewell| is said there when the game ends.
+  // |farewell| is said there when the game ends. |file| holds |size| bytes
+  // already; a line that would take it past |largest| is not written, the
+  // player is told that it is full, and the farewell said is |fullFarewell|
+  // (empty: none).
   void KeepJournal(std::FILE* file, std::wstring what, std::wstring where,
-                   std::wstring farewell);
+                   std::wstring farewell, size_t size = 0,
+                   size_t largest = SIZE_MAX, std::wstring fullFarewell = L"");
   // Everything shown and typed is appended to |file| (UTF-8), screen
   // clears as form feeds; a failure is told as the journal's.
   void KeepTranscript(std::FILE* file, std::wstring what, std::wstring where);
@@ -63,7 +68,8 @@ class SessionConsole final : public ConsoleDevice {
   void Show(std::wstring_view text);
   void CutToScreen();
   void EchoLine();
-  void Keep(std::wstring_view typed);
+  void Keep(std::wstring_view typed, bool ended = false);
+  void Full();
   void Tee(std::wstring_view text);
   void FlushTranscript();
   void Failed(std::FILE*& file, const std::wstring& what,
@@ -81,6 +87,9 @@ class SessionConsole final : public ConsoleDevice {
   std::wstring journalWhat_;
   std::wstring journalWhere_;
   std::wstring farewell_;
+  size_t journalSize_ = 0;
+  size_t largestJournal_ = SIZE_MAX;
+  std::wstring fullFarewell_;
   std::FILE* transcript_ = nullptr;
   std::wstring transcriptWhat_;
   std::wstring transcriptWhere_;

@@ -19,6 +19,7 @@
 #include "console/codec.h"
 #include "console/console.h"
 #include "explore/commands.h"
+#include "session/reason.h"
 #include "tests/game_fixture.h"
 
 namespace {
@@ -322,6 +323,38 @@ TEST_F(SessionTest, TheRestoredScreenIsTheEndOfWhatWasShown) {
   EXPECT_EQ(keptOfLongLines[0], keptOfLongLines[1]);
 }
 
+// A screen of 300 lines, more than any terminal shows, and the line the
+// cursor stands on after them. A view shown since the last clear that holds
+// more is restored as exactly its last 300 lines; one that holds no more,
+// whole.
+TEST_F(SessionTest, TheRestoredScreenIsItsLastThreeHundredLines) {
+  bool longer = false;
+  bool shorter = false;
+  for (int helps = 1; helps <= 40; ++helps) {
+    SCOPED_TRACE(helps);
+    const std::string journal = kWinOpening + Repeat("help\n", helps);
+    std::wstring resumed = Resume(journal, "");
+    TakenUp expected = TakeUp(journal, "");
+    std::wstring after = expected.fromThere.substr(expected.restored.size());
+    ASSERT_TRUE(resumed.starts_with(kCls));
+    ASSERT_TRUE(resumed.ends_with(after));
+    std::wstring kept = resumed.substr(
+        kCls.size(), resumed.size() - kCls.size() - after.size());
+    std::wstring whole = expected.restored.substr(kCls.size());
+    if (LinesIn(whole) <= 300) {
+      shorter = true;
+      EXPECT_EQ(kept, whole);
+      continue;
+    }
+    longer = true;
+    EXPECT_EQ(LinesIn(kept), 300u);
+    ASSERT_LT(kept.size(), whole.size());
+    EXPECT_TRUE(whole.ends_with(kept));
+    EXPECT_EQ(whole[whole.size() - kept.size() - 1], L'\n');
+  }
+  EXPECT_TRUE(longer && shorter);
+}
+
 // Should the game be killed while it waits for the player, the transcript
 // already holds all that was shown.
 TEST_F(SessionTest, TheTranscriptIsWrittenOutWheneverTheGameWaits) {
@@ -450,7 +483,7 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
   Play(typed);
   const std::wstring uninterrupted = Output();
   const std::wstring farewell = L"игра записана";
-  const std::wstring reason = DecodeAll(Charset::kUtf8, std::strerror(ENOSPC));
+  const std::wstring reason = DecodeAll(Charset::kUtf8, SystemReason(ENOSPC));
   const std::string kept = testing::TempDir() + "pobeg-journal.txt";
   struct Case {
     bool journalFails;
@@ -502,6 +535,97 @@ TEST_F(SessionTest, AFailedWriteLosesNothingTyped) {
       ++said;
     }
     EXPECT_EQ(LinesIn(errors), said);
+  }
+  std::remove(kept.c_str());
+}
+
+// The journal never grows past what --continue takes: the line that would
+// take it past its largest size is not written, the player is told once,
+// and the farewell says the game is kept up to there.
+TEST_F(SessionTest, AFullJournalStopsWhereItCanStillBeContinued) {
+  const std::string kept = testing::TempDir() + "pobeg-full-journal.txt";
+  const std::string typed = kWinOpening + "help\nиди вперёд\nа\n";
+  for (size_t largest : {size_t{10}, size_t{12}, size_t{13}, size_t{100}}) {
+    SCOPED_TRACE(largest);
+    std::remove(kept.c_str());
+    StartFreshWorld();
+    SessionConsole session(&console_);
+    // Two bytes are in it already.
+    std::FILE* journal = std::fopen(kept.c_str(), "w");
+    std::fputs("\n\n", journal);
+    std::fflush(journal);
+    session.KeepJournal(journal, L"журнал", L"\"ж\"", L"записана", 2, largest,
+                        L"записана до места");
+    console_.Reset(typed);
+    session.SayOnSignal(L"записана");
+    PlayOn(&session);
+    // The whole lines that fit, none cut.
+    std::string written = Contents(kept);
+    std::string fits = "\n\n";
+    size_t at = 0;
+    while (at < typed.size()) {
+      size_t end = typed.find('\n', at) + 1;
+      if (fits.size() + end - at > largest) break;
+      fits += typed.substr(at, end - at);
+      at = end;
+    }
+    EXPECT_EQ(written, fits);
+    std::wstring errors = console_.errors();
+    const std::wstring full =
+        L"pobeg: журнал больше не пишется, игра идёт без него:\n"
+        L"       \"ж\": он полон (16 МиБ)\n";
+    if (at < typed.size()) {
+      EXPECT_EQ(errors, full + L"записана до места\n");
+      EXPECT_EQ(console_.signalLine(), L"записана до места");
+    } else {
+      EXPECT_EQ(errors, L"записана\n");
+      EXPECT_EQ(console_.signalLine(), L"записана");
+    }
+  }
+  std::remove(kept.c_str());
+}
+
+// Input that ends inside a line the game acts on (Ctrl-D twice at a
+// terminal): the journal holds that line whole, and a game taken up from it
+// is where the player left, the turn played.
+TEST_F(SessionTest, ALineTheInputEndedInsideIsKeptWhole) {
+  const std::string guard = kWinOpening + "иди вперёд\n";
+  const std::string kept = testing::TempDir() + "pobeg-ended-journal.txt";
+  struct Case {
+    const char* where;
+    std::string typed;  // ends inside its last line
+  };
+  const Case cases[] = {
+      {"the battle menu", guard + "а"},
+      {"the battle menu, a key and more", guard + "бв"},
+      {"the weapon menu", guard + "в\n1"},
+      {"the prompt", kWinOpening + "иди вперёд"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    std::remove(kept.c_str());
+    StartFreshWorld();
+    SessionConsole session(&console_);
+    session.KeepJournal(std::fopen(kept.c_str(), "w"), L"журнал", L"\"ж\"",
+                        L"");
+    console_.Reset(c.typed);
+    PlayOn(&session);
+    const std::wstring played = Output();
+    const std::string journal = Contents(kept);
+    EXPECT_EQ(journal, c.typed + "\n");
+    // The game acted on the line as on one with its line feed, and then
+    // ended (with a line feed of its own) where that one reads on.
+    StartFreshWorld();
+    Play(c.typed + "\n");
+    ASSERT_TRUE(played.ends_with(L"\n"));
+    EXPECT_TRUE(Output().starts_with(played.substr(0, played.size() - 1)));
+    // Taken up from the journal, the game is where the player left it, the
+    // turn played: not before it, as from the line's journal cut short.
+    std::wstring resumed = Resume(journal, "");
+    TakenUp there = TakeUp(journal, "");
+    EXPECT_EQ(resumed, there.fromThere);
+    TakenUp before = TakeUp(c.typed.substr(0, c.typed.rfind('\n') + 1), "");
+    EXPECT_NE(there.restored, before.restored);
   }
   std::remove(kept.c_str());
 }

@@ -12,13 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "session/reason.h"
 #include "session/state_files.h"
 
 namespace {
 
 FileStatus Failure(int error, std::string* err) {
-  *err = std::strerror(error);
+  *err = SystemReason(error);
   switch (error) {
     case ENOENT:
       return FileStatus::kMissing;
@@ -31,16 +33,32 @@ FileStatus Failure(int error, std::string* err) {
   }
 }
 
-// Makes every missing folder of |path|, as XDG asks: mode 0700.
-FileStatus MakeFolders(const std::string& path, std::string* err) {
+// Makes every missing folder of |path|, as XDG asks: mode 0700 whatever the
+// umask, set after mkdir, which the umask narrows. |made| gets those it
+// made, from the top down; |fault| the one that failed.
+FileStatus MakeFolders(const std::string& path, std::vector<std::string>* made,
+                       std::string* fault, std::string* err) {
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '/') continue;
     std::string folder = path.substr(0, at);
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-      return Failure(errno, err);
+    if (mkdir(folder.c_str(), 0700) == 0) {
+      made->push_back(folder);
+      if (chmod(folder.c_str(), 0700) == 0) continue;
+    } else if (errno == EEXIST) {
+      continue;
     }
+    if (folder != path) *fault = folder;
+    return Failure(errno, err);
   }
   return FileStatus::kDone;
+}
+
+// Folders made for a state folder that could not be used are taken away
+// again, the deepest first (only while they are empty).
+void RemoveFolders(const std::vector<std::string>& made) {
+  for (auto folder = made.rbegin(); folder != made.rend(); ++folder) {
+    rmdir(folder->c_str());
+  }
 }
 
 // A regular file; with |own|, one of the player's.
@@ -80,6 +98,10 @@ FileStatus WriteAll(int fd, std::string_view bytes, std::string* err) {
       if (errno == EINTR) continue;
       return Failure(errno, err);
     }
+    if (n == 0) {
+      *err = kNothingWritten;
+      return FileStatus::kFailed;
+    }
     bytes.remove_prefix(n);
   }
   return FileStatus::kDone;
@@ -99,28 +121,43 @@ FileStatus Appender(int fd, std::FILE** file, std::string* err) {
   return status;
 }
 
-}  // namespace
+// The folder |path| names, and its last name.
+std::string FolderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "."
+         : slash == 0               ? "/"
+                                    : path.substr(0, slash);
+}
 
-FileStatus OpenStateFolder(bool make, StateFolder* folder, std::string* err) {
-  // A relative XDG_STATE_HOME is to be ignored.
-  const char* state = std::getenv("XDG_STATE_HOME");
-  std::string base;
-  if (state != nullptr && state[0] == '/') {
-    base = state;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-      *err = "HOME is not set";
-      return FileStatus::kFailed;
+bool Place(const std::string& path, struct stat* folder, std::string* name) {
+  size_t slash = path.rfind('/');
+  *name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  return stat(FolderOf(path).c_str(), folder) == 0;
+}
+
+// Whether |path|, which is not there, names the same place as one of |kept|.
+// That one goes to |which|.
+bool NamesOneOf(const std::string& path, const std::vector<std::string>& kept,
+                std::string* which) {
+  struct stat folder;
+  std::string name;
+  if (!Place(path, &folder, &name)) return false;
+  for (const std::string& other : kept) {
+    struct stat otherFolder;
+    std::string otherName;
+    if (Place(other, &otherFolder, &otherName) && otherName == name &&
+        otherFolder.st_dev == folder.st_dev &&
+        otherFolder.st_ino == folder.st_ino) {
+      *which = other;
+      return true;
     }
-    base = std::string(home) + "/.local/state";
   }
-  while (base.size() > 1 && base.back() == '/') base.pop_back();
-  folder->path = base + "/pobeg";
-  if (make) {
-    FileStatus made = MakeFolders(folder->path, err);
-    if (made != FileStatus::kDone) return made;
-  }
+  return false;
+}
+
+// Opens the folder at |folder|'s path, the player's own, closed to others
+// when it is to be written.
+FileStatus OpenFolder(bool make, StateFolder* folder, std::string* err) {
   int fd = open(folder->path.c_str(),
                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
@@ -152,6 +189,59 @@ FileStatus OpenStateFolder(bool make, StateFolder* folder, std::string* err) {
   return FileStatus::kDone;
 }
 
+// kMissing when a file |path| names could be made in its folder, as far as
+// can be told without making it.
+FileStatus CanMakeIn(const std::string& path, std::string* err) {
+  std::string folder = FolderOf(path);
+  struct stat info;
+  int error = 0;
+  if (stat(folder.c_str(), &info) != 0) {
+    error = errno;
+  } else if (!S_ISDIR(info.st_mode)) {
+    error = ENOTDIR;
+  } else if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = errno;
+  }
+  if (error == 0) return FileStatus::kMissing;
+  *err = SystemReason(error);
+  return FileStatus::kFailed;
+}
+
+}  // namespace
+
+FileStatus FindStateFolder(StateFolder* folder, std::string* err) {
+  // A relative XDG_STATE_HOME is to be ignored.
+  const char* state = std::getenv("XDG_STATE_HOME");
+  std::string base;
+  if (state != nullptr && state[0] == '/') {
+    base = state;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] == '\0') {
+      *err = "HOME не задан";
+      return FileStatus::kFailed;
+    }
+    if (home[0] != '/') {
+      *err = "HOME — не абсолютный путь";
+      return FileStatus::kFailed;
+    }
+    base = std::string(home) + "/.local/state";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  folder->path = base + "/pobeg";
+  return FileStatus::kDone;
+}
+
+FileStatus OpenStateFolder(bool make, StateFolder* folder, std::string* err) {
+  FileStatus status = FindStateFolder(folder, err);
+  if (status != FileStatus::kDone) return status;
+  std::vector<std::string> made;
+  if (make) status = MakeFolders(folder->path, &made, &folder->fault, err);
+  if (status == FileStatus::kDone) status = OpenFolder(make, folder, err);
+  if (status != FileStatus::kDone) RemoveFolders(made);
+  return status;
+}
+
 FileStatus LockStateFolder(const StateFolder& folder, const std::string& name,
                            std::string* err) {
   int fd = openat(folder.handle, name.c_str(),
@@ -160,8 +250,20 @@ FileStatus LockStateFolder(const StateFolder& folder, const std::string& name,
   if (fd < 0) return Failure(errno, err);
   struct stat info;
   FileStatus status = CheckFile(fd, true, &info, err);
+  // Made 0600 whatever the umask, or the next game could not open it.
+  if (status == FileStatus::kDone && (info.st_mode & 07777) != 0600 &&
+      fchmod(fd, 0600) != 0) {
+    status = Failure(errno, err);
+  }
   if (status == FileStatus::kDone && flock(fd, LOCK_EX | LOCK_NB) != 0) {
     status = errno == EWOULDBLOCK ? FileStatus::kBusy : Failure(errno, err);
+  }
+  // The folder itself is held as well, so that a game whose file was
+  // deleted still keeps the next one out; a file system that locks no
+  // folders leaves that to the file.
+  if (status == FileStatus::kDone &&
+      flock(folder.handle, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    status = FileStatus::kBusy;
   }
   // Held open, and so locked, until the process ends.
   if (status != FileStatus::kDone) close(fd);
@@ -261,6 +363,13 @@ void RemoveStateFile(const StateFolder& folder, const std::string& name) {
   unlinkat(folder.handle, name.c_str(), 0);
 }
 
+bool SharedStateFile(const StateFolder& folder, const std::string& name) {
+  struct stat info;
+  return fstatat(folder.handle, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) ==
+             0 &&
+         info.st_nlink > 1;
+}
+
 bool SameStateFile(const StateFolder& folder, const std::string& a,
                    const std::string& b) {
   struct stat infoA, infoB;
@@ -269,16 +378,24 @@ bool SameStateFile(const StateFolder& folder, const std::string& a,
          infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
 }
 
-FileStatus OpenTranscriptFile(const std::string& path,
-                              const std::vector<std::string>& kept,
-                              std::FILE** file, std::string* err) {
+namespace {
+
+FileStatus Transcript(const std::string& path,
+                      const std::vector<std::string>& kept, bool make,
+                      std::FILE** file, std::string* err) {
   // Never waits for a FIFO's reader: without one it is refused.
   const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC;
-  bool made = true;
-  int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
-  if (fd < 0 && errno == EEXIST) {
-    made = false;
-    fd = open(path.c_str(), flags);
+  // One that is there is judged as it is; one that is not is made only
+  // once its name is judged, so that a refused one leaves nothing behind.
+  bool made = false;
+  int fd = open(path.c_str(), flags);
+  if (fd < 0 && errno == ENOENT) {
+    if (NamesOneOf(path, kept, err)) return FileStatus::kSameFile;
+    if (!make) return CanMakeIn(path, err);
+    fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0600);
+    made = fd >= 0;
+    // A link to nowhere is not followed to make its file.
+    if (fd < 0 && errno == EEXIST) errno = ENOENT;
   }
   if (fd < 0) {
     return errno == ENXIO ? FileStatus::kBusy : Failure(errno, err);
@@ -291,6 +408,7 @@ FileStatus OpenTranscriptFile(const std::string& path,
     if (status == FileStatus::kDone && stat(other.c_str(), &otherInfo) == 0 &&
         otherInfo.st_dev == info.st_dev && otherInfo.st_ino == info.st_ino) {
       status = FileStatus::kSameFile;
+      *err = other;
     }
   }
   if (status == FileStatus::kDone &&
@@ -299,7 +417,22 @@ FileStatus OpenTranscriptFile(const std::string& path,
   }
   if (status != FileStatus::kDone) {
     close(fd);
+    if (made) unlink(path.c_str());
     return status;
   }
   return Appender(fd, file, err);
+}
+
+}  // namespace
+
+FileStatus OpenTranscriptFile(const std::string& path,
+                              const std::vector<std::string>& kept,
+                              std::FILE** file, std::string* err) {
+  return Transcript(path, kept, true, file, err);
+}
+
+FileStatus JudgeTranscriptFile(const std::string& path,
+                               const std::vector<std::string>& kept,
+                               std::FILE** file, std::string* err) {
+  return Transcript(path, kept, false, file, err);
 }

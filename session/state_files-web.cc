@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "session/reason.h"
 #include "session/state_files.h"
 
 namespace {
@@ -70,7 +71,7 @@ EM_JS(int, HostMoveState, (const char* from, const char* to), {
 });
 
 FileStatus Failure(int error, std::string* err) {
-  *err = std::strerror(error);
+  *err = SystemReason(error);
   return error == ENOENT ? FileStatus::kMissing : FileStatus::kFailed;
 }
 
@@ -137,6 +138,11 @@ FileStatus Refused(std::string* err) {
 }
 
 }  // namespace
+
+FileStatus FindStateFolder(StateFolder* folder, std::string*) {
+  folder->path.clear();
+  return FileStatus::kDone;
+}
 
 FileStatus OpenStateFolder(bool, StateFolder* folder, std::string*) {
   folder->path.clear();
@@ -229,6 +235,9 @@ void RemoveStateFile(const StateFolder&, const std::string& name) {
   if (HostSaveState(name.c_str(), "", 0, 0)) copies.erase(name);
 }
 
+// A copy in the page's storage has one name.
+bool SharedStateFile(const StateFolder&, const std::string&) { return false; }
+
 bool SameStateFile(const StateFolder&, const std::string& a,
                    const std::string& b) {
   const std::string* bytesA = Kept(a);
@@ -240,5 +249,11 @@ bool SameStateFile(const StateFolder&, const std::string& a,
 FileStatus OpenTranscriptFile(const std::string&,
                               const std::vector<std::string>&,
                               std::FILE**, std::string* err) {
+  return Failure(ENOTSUP, err);
+}
+
+FileStatus JudgeTranscriptFile(const std::string&,
+                               const std::vector<std::string>&, std::FILE**,
+                               std::string* err) {
   return Failure(ENOTSUP, err);
 }

@@ -10,12 +10,13 @@
 #include <cstring>
 #include <string>
 
+#include "session/reason.h"
 #include "session/state_files.h"
 
 namespace {
 
 FileStatus Failure(int error, std::string* err) {
-  *err = std::strerror(error);
+  *err = SystemReason(error);
   return error == ENOENT ? FileStatus::kMissing : FileStatus::kFailed;
 }
 
@@ -49,6 +50,11 @@ bool IsFile(const std::string& path, const BY_HANDLE_FILE_INFORMATION& info) {
 }
 
 }  // namespace
+
+FileStatus FindStateFolder(StateFolder* folder, std::string*) {
+  folder->path.clear();
+  return FileStatus::kDone;
+}
 
 FileStatus OpenStateFolder(bool, StateFolder* folder, std::string*) {
   folder->path.clear();
@@ -89,6 +95,8 @@ FileStatus MoveStateFile(const StateFolder&, const std::string&,
 void SyncStateFolder(const StateFolder&) {}
 
 void RemoveStateFile(const StateFolder&, const std::string&) {}
+
+bool SharedStateFile(const StateFolder&, const std::string&) { return false; }
 
 bool SameStateFile(const StateFolder&, const std::string&,
                    const std::string&) {
@@ -142,4 +150,16 @@ FileStatus OpenTranscriptFile(const std::string& path,
   }
   *file = opened;
   return FileStatus::kDone;
+}
+
+FileStatus JudgeTranscriptFile(const std::string& path,
+                               const std::vector<std::string>& kept,
+                               std::FILE** file, std::string* err) {
+  // One that is not there is made only once the game is sure to start.
+  std::FILE* there = std::fopen(path.c_str(), "rb");
+  if (there == nullptr) {
+    return errno == ENOENT ? FileStatus::kMissing : Failure(errno, err);
+  }
+  std::fclose(there);
+  return OpenTranscriptFile(path, kept, file, err);
 }

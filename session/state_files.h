@@ -13,7 +13,7 @@
 #include <vector>
 
 // What became of an operation on a file. For kMissing and kFailed, |err|
-// says why in the system's own words; the others are the game's refusals.
+// says why (UTF-8); the others are the game's refusals.
 enum class FileStatus {
   kDone,
   kMissing,     // no such file
@@ -23,6 +23,7 @@ enum class FileStatus {
   kForeign,     // another user's
   kBusy,        // another game holds the folder; a FIFO nobody reads
   kSameFile,    // one of the files the game keeps a game in
+  kNotText,     // a journal's file that holds no lines of UTF-8
   kFailed,
 };
 
@@ -34,7 +35,14 @@ struct StateFolder {
   std::string path;  // empty: this platform keeps no state
   int handle = -1;   // the platform's own, while the folder is open
   bool made = false;  // opened to be written (with |make|)
+  // The folder above it that could not be made, when that is what failed.
+  std::string fault;
 };
+
+// Where the folder is, in |folder|'s path, without looking at it: kDone
+// (an empty path where the platform keeps no state), or kFailed when no
+// place for it is known.
+FileStatus FindStateFolder(StateFolder* folder, std::string* err);
 
 // Finds the folder (and opens it, when it is there). With |make| it is made
 // if need be, parents too, so that only the player may enter it, and one of
@@ -89,16 +97,27 @@ void SyncStateFolder(const StateFolder& folder);
 
 void RemoveStateFile(const StateFolder& folder, const std::string& name);
 
+// True when the file |name| has other names too (hard links), in the
+// folder or elsewhere: what is written into it would show there too.
+bool SharedStateFile(const StateFolder& folder, const std::string& name);
+
 // True when |a| and |b| are both there and one file (so, with |a| as |b|,
 // whether |a| is there).
 bool SameStateFile(const StateFolder& folder, const std::string& a,
                    const std::string& b);
 
 // Opens |path| for appending a transcript: created private to the player,
-// refused when it is one of |kept| (the files a game is kept in), or a FIFO
-// nobody reads; never waits.
+// refused when it is one of |kept| (the files a game is kept in; kSameFile,
+// with the one it is in |err|), or a FIFO nobody reads; never waits. A
+// refused one that was not there is not made.
 FileStatus OpenTranscriptFile(const std::string& path,
                               const std::vector<std::string>& kept,
                               std::FILE** file, std::string* err);
+
+// The same for one that is there; for one that is not, kMissing when it
+// may be made (its name is none of |kept|'s), and nothing is made.
+FileStatus JudgeTranscriptFile(const std::string& path,
+                               const std::vector<std::string>& kept,
+                               std::FILE** file, std::string* err);
 
 #endif  // POBEG_SESSION_STATE_FILES_H_

@@ -5,7 +5,7 @@
 //   POBEG_FAULT_DIR   the folder whose files count (an absolute path)
 //   POBEG_FAULT       CALL:N:ACTION  the Nth CALL inside that folder, CALL
 //                     one of open, read, write, chmod, fsync, link, rename,
-//                     unlink or any; ACTION an errno name (ENOSPC, EIO) or KILL
+//                     unlink, mkdir or any; ACTION an errno name (ENOSPC, EIO) or KILL
 //   POBEG_FAULT_HIT   a file made when the fault is planted, so that a test
 //                     knows it came
 //   POBEG_FAULT_LOG   a file that gets a line for each call inside the
@@ -49,10 +49,17 @@ bool Inside(const std::string& path) {
   return path.compare(0, n, dir) == 0 && (path.size() == n || path[n] == '/');
 }
 
+// Not an errno: the write returns 0.
+constexpr int kZero = -1;
+
 int ErrnoNamed(const char* name) {
   static const struct { const char* name; int value; } kNames[] = {
       {"ENOSPC", ENOSPC}, {"EIO", EIO}, {"EDQUOT", EDQUOT}, {"EACCES", EACCES},
-      {"EPERM", EPERM}, {"EROFS", EROFS}};
+      {"EPERM", EPERM}, {"EROFS", EROFS}, {"ENOENT", ENOENT},
+      {"EEXIST", EEXIST}, {"ENOTDIR", ENOTDIR}, {"EISDIR", EISDIR},
+      {"ENAMETOOLONG", ENAMETOOLONG}, {"EFBIG", EFBIG}, {"ELOOP", ELOOP},
+      {"EMLINK", EMLINK}, {"ENOMEM", ENOMEM}, {"EPIPE", EPIPE},
+      {"EBUSY", EBUSY}, {"ZERO", kZero}};
   for (const auto& entry : kNames) {
     if (std::strcmp(entry.name, name) == 0) return entry.value;
   }
@@ -120,7 +127,10 @@ ssize_t read(int fd, void* bytes, size_t size) {
 }
 
 ssize_t write(int fd, const void* bytes, size_t size) {
-  if (int e = Planted("write", FdPath(fd))) return errno = e, -1;
+  if (int e = Planted("write", FdPath(fd))) {
+    if (e == kZero) return 0;
+    return errno = e, -1;
+  }
   return Next<ssize_t (*)(int, const void*, size_t)>("write")(fd, bytes, size);
 }
 
@@ -150,6 +160,11 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) {
 int rename(const char* from, const char* to) {
   if (int e = Planted("rename", PathAt(AT_FDCWD, from))) return errno = e, -1;
   return Next<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+int mkdir(const char* path, mode_t mode) {
+  if (int e = Planted("mkdir", PathAt(AT_FDCWD, path))) return errno = e, -1;
+  return Next<int (*)(const char*, mode_t)>("mkdir")(path, mode);
 }
 
 int unlinkat(int dirfd, const char* path, int flags) {

@@ -19,6 +19,7 @@ import time
 from pobeg_testing import model, scenarios, texts
 from pobeg_testing.pipes import SPUN, play_through_pipes
 from pobeg_testing.state import state_env, work_folder
+from pobeg_testing.reasons import reason
 from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT, Game, Terminal, quiet
 from pobeg_testing.texts import WON
 from pobeg_testing.walks import FULL_WALK
@@ -405,15 +406,17 @@ def test_kill_at_a_pause_resumes_at_that_pause(binary, work):
 
 
 def test_journal_write_fails_at_a_terminal(binary, work):
-    """A full disk, played by a limit on the size of files the game writes:
-    the line being written is cut inside a character."""
+    """A full disk, played by a limit on the size of files the game writes,
+    which ends inside a line: the game goes on without the journal, which
+    keeps its whole lines only, and the line reaches the game all the same.
+    SIGXFSZ is left at its default: it kills nothing."""
     state = os.path.join(work, "state")
     errors_path = os.path.join(work, "errors")
     opening = OPENING.encode()
     limit = len(opening) + 5   # "иди" is 6 bytes: 5 cut its last letter
 
     def full_disk():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # fails, kills nothing
+        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
     # Through a pipe: a file for it would be cut short by the limit too.
@@ -444,10 +447,13 @@ def test_journal_write_fails_at_a_terminal(binary, work):
     journal = os.path.join(state, "pobeg", "journal.txt")
     assert said == ('pobeg: журнал игры больше не пишется, игра идёт без него:\n'
                     '       "%s": %s\n'
-                    % (journal, os.strerror(errno.EFBIG))), said
+                    % (journal, reason(errno.EFBIG))), said
     with open(journal, "rb") as f:
-        assert f.read() == opening + "иди вперёд\n".encode()[:5]
+        assert f.read() == opening, "a torn line"
 
+    # A line a kill cut short inside a character is left as it is.
+    with open(journal, "ab") as f:
+        f.write("иди вперёд\n".encode()[:5])
     # Through a pipe the cut line is dropped with one warning, and the game
     # is taken up from the whole lines: the pause after the opening battle.
     out, err, status = through_pipe(binary, ["--continue"], b"", state)

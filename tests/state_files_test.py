@@ -12,18 +12,25 @@ FAULTS is the fault-planting library (tests/fault_injection.cc), or - where
 it cannot be loaded.
 """
 import errno
+import fcntl
 import hashlib
 import os
+import pty
+import resource
 import shutil
 import signal
 import stat
 import subprocess
 import sys
+import termios
 import threading
+import time
 
 import pexpect
 
 from pobeg_testing import scenarios, texts
+from pobeg_testing.reasons import NOTHING_WRITTEN
+from pobeg_testing.reasons import reason as said_reason
 from pobeg_testing.scenarios import Skip
 from pobeg_testing.state import state_env, work_folder
 from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT, spawn
@@ -32,6 +39,7 @@ from pobeg_testing.texts import (KEPT_NO_MORE, LINK, NOT_CONTINUED, NOT_KEPT,
 from pobeg_testing.walks import FULL_WALK
 
 TIMEOUT = 15
+LONG = 100  # a journal of 16 MiB, replayed
 OPENING = "а\n" * 4
 # Two games, each taken up at a prompt after a room's view (the screen shows
 # one prompt, where the player goes on): the current one, and the previous.
@@ -43,6 +51,15 @@ DETAIL = texts.DETAIL
 NOT_READ = texts.NOT_READ
 NO_TRANSCRIPT = texts.NO_TRANSCRIPT
 FAREWELL = "pobeg --continue"
+
+
+def no_more(what, where, reason):
+    """What the game says of a file that stops being written."""
+    return ('pobeg: %s больше не пишется, игра идёт без него%s"%s": %s'
+            % (what, DETAIL, where, reason))
+
+
+
 FAREWELL_LINE = texts.FAREWELL
 NOBODY = 65534
 
@@ -67,6 +84,11 @@ class Place:
         with open(self.path(name), "w", encoding="utf-8") as f:
             f.write(text)
         os.chmod(self.path(name), mode)
+
+    def put_bytes(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        os.chmod(self.path(name), 0o600)
 
     def text(self, name):
         """The file's text, None when there is no such regular file."""
@@ -117,23 +139,34 @@ def files_held(pid, folder):
     return sorted(held)
 
 
-def play(place, args=(), lines=("а",), env=None, command=None, held=None):
+def default_signals():
+    """SIGPIPE and SIGXFSZ at their default, as a shell leaves them (Python
+    ignores both, and its children would too)."""
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
+
+
+def play(place, args=(), lines=("а",), env=None, command=None, held=None,
+         prepare=default_signals, on_wait=None, timeout=TIMEOUT):
     """The game at a terminal, with the error stream there too: each pause
     answered, each of |lines| typed at the next prompt or battle menu, then
     a hang-up; every key once the game waits for it. (all shown, exit
     status or 128 + signal). |held| gets the files of the folder the game
-    holds open once it waits for the player."""
+    holds open once it waits for the player. |prepare| runs in the game's
+    process before it starts, |on_wait| each time the game waits, before
+    the answer; |timeout| is how long anything may take to appear."""
     extra, env = env or {}, state_env(place.state)
     env.update(extra)
     for name in [n for n, v in env.items() if v is None]:
         del env[name]
     program, arguments = (command or [BINARY])[0], (command or [BINARY])[1:]
-    child = spawn(program, arguments + list(args), env)
+    child = spawn(program, arguments + list(args), env, prepare=prepare)
     game = child.terminal.process
     shown = ""
     left = list(lines)
     while True:
-        i = child.expect_exact([PAUSE, MENU_END, PROMPT, pexpect.EOF])
+        i = child.expect_exact([PAUSE, MENU_END, PROMPT, pexpect.EOF],
+                               timeout=timeout)
         shown += child.before + (child.after if i < 3 else "")
         if i == 3:
             break
@@ -145,16 +178,18 @@ def play(place, args=(), lines=("а",), env=None, command=None, held=None):
             continue
         if held is not None and not held:
             held.append(files_held(game.pid, os.path.realpath(place.folder)))
+        if on_wait is not None:
+            on_wait()
         if i == 0:
             child.send("x")
         elif left:
             child.send(left.pop(0) + "\r")
         else:
             game.send_signal(signal.SIGHUP)
-            child.expect(pexpect.EOF)
+            child.expect(pexpect.EOF, timeout=timeout)
             shown += child.before
             break
-    status = game.wait(timeout=TIMEOUT)
+    status = game.wait(timeout=timeout)
     child.close()
     return shown, 128 - status if status < 0 else status
 
@@ -187,7 +222,9 @@ def kept(journal, previous):
             problems.append("journal: %r" % place.text("journal.txt"))
         if place.text("previous-journal.txt") != previous:
             problems.append("previous: %r" % place.text("previous-journal.txt"))
-        if stat.S_IMODE(os.stat(place.folder).st_mode) != 0o700:
+        if not os.path.isdir(place.folder):
+            problems.append("no folder")
+        elif stat.S_IMODE(os.stat(place.folder).st_mode) != 0o700:
             problems.append("the folder is not the player's alone")
         for name in ("journal.txt", "previous-journal.txt"):
             if place.text(name) is not None and \
@@ -266,6 +303,47 @@ def device(name):
     return setup
 
 
+def with_both(more):
+    """The current game and the previous one, and |more|."""
+    def setup(place):
+        place.put("journal.txt", CURRENT)
+        place.put("previous-journal.txt", PREVIOUS)
+        more(place)
+    return setup
+
+
+def linked(name, other):
+    return lambda place: os.link(place.path(name), place.path(other))
+
+
+def linked_outside(place):
+    os.link(place.path("journal.txt"), os.path.join(place.work, "backup.txt"))
+
+
+def aside_and_previous_one_file(place):
+    # Killed after the new journal took its place, with the previous game
+    # a second name of the current one's (as a backup tool may leave it).
+    place.put("journal.txt", PREVIOUS)
+    place.put("journal.txt.old", CURRENT)
+    os.link(place.path("journal.txt.old"), place.path("previous-journal.txt"))
+
+
+def too_large_file(name):
+    def setup(place):
+        with open(place.path(name), "wb") as f:
+            f.truncate((16 << 20) + 1)
+    return setup
+
+
+def foreign_file(name):
+    def setup(place):
+        if os.geteuid() != 0:
+            raise Skip("only root can give a file to another user")
+        place.put(name, CURRENT)
+        os.chown(place.path(name), NOBODY, NOBODY)
+    return setup
+
+
 def too_large(place):
     with open(place.path("journal.txt"), "wb") as f:
         f.truncate((16 << 20) + 1)
@@ -331,9 +409,8 @@ FS_CASES = [
     ("journal_readable_by_others",
      lambda place: place.put("journal.txt", CURRENT, 0o644),
      kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
-    ("new_journal_a_link", with_current(link_to_letter("journal.txt.new")),
-     kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
-    ("new_journal_a_fifo", with_current(fifo("journal.txt.new")),
+    ("new_journal_and_journal_one_file",
+     with_current(linked("journal.txt", "journal.txt.new")),
      kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
     ("new_journal_stale_and_longer", with_current(stale_longer),
      kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
@@ -357,7 +434,49 @@ FS_CASES = [
      continue_refused(the_folder, "принадлежит не тебе")),
     ("put_aside_cut_off_by_a_kill", kill_left_aside,
      kept("а\n", PREVIOUS), kept(PREVIOUS + "а\n", CURRENT)),
+    # Each pair of the files a game is kept in as one file, and the current
+    # journal as one file with the player's own outside the folder: every
+    # game keeps a file of its own, and the folder ends in its normal state.
+    ("journal_and_previous_one_file",
+     with_current(linked("journal.txt", "previous-journal.txt")),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", CURRENT)),
+    ("journal_and_aside_one_file",
+     with_both(linked("journal.txt", "journal.txt.old")),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", PREVIOUS)),
+    ("aside_and_previous_one_file", aside_and_previous_one_file,
+     kept("а\n", PREVIOUS), kept(PREVIOUS + "а\n", CURRENT)),
+    ("journal_linked_outside", with_current(linked_outside),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", None)),
+    # An empty journal.txt.old holds no game: gone, and no game for it.
+    ("aside_empty", with_both(lambda place: place.put("journal.txt.old", "")),
+     kept("а\n", CURRENT), kept(CURRENT + "а\n", PREVIOUS)),
 ]
+# A journal.txt.old or journal.txt.new of each kind that is no journal of
+# the game's: left where it is, said once, and no game moved for it.
+NOT_TEXT = "не UTF-8, не журнал"
+for name in ("journal.txt.old", "journal.txt.new"):
+    short = "aside" if name.endswith(".old") else "new_journal"
+    for kind, setup, reason in (
+            ("a_link", link_to_letter(name), LINK),
+            ("a_link_to_the_previous",
+             lambda place, name=name: os.symlink("previous-journal.txt",
+                                                 place.path(name)), LINK),
+            ("a_fifo", fifo(name), NOT_REGULAR),
+            ("a_folder", folder_at(name), NOT_REGULAR),
+            ("a_device", device(name), NOT_REGULAR),
+            ("too_large", too_large_file(name),
+             "больше 16 МиБ, не журнал"),
+            ("not_utf8", lambda place, name=name: place.put_bytes(
+                name, b"\xd0\xb0\n\xff\n"), NOT_TEXT),
+            ("of_another_user", foreign_file(name),
+             "принадлежит не тебе")):
+        # The current game continued as it stands is appended to, and
+        # journal.txt.new is not touched at all.
+        FS_CASES.append(("%s_%s" % (short, kind), with_both(setup),
+                         refused(at(name), reason),
+                         continue_refused(at(name), reason)
+                         if short == "aside"
+                         else kept(CURRENT + "а\n", PREVIOUS)))
 
 
 def run_case(setup, args, expect):
@@ -428,7 +547,7 @@ def test_unreadable_journal_is_kept(_):
                 raise Skip("setpriv cannot change the user here")
         before = place.snapshot(True)
         shown, status = play(place, command=command)
-        reason = os.strerror(13)  # EACCES
+        reason = said_reason(errno.EACCES)
         problems = refused(at("journal.txt"), reason)(place, shown, status,
                                                       before)
         shown, status = play(place, ("--continue",), command=command)
@@ -454,7 +573,7 @@ def test_read_only_folder(_):
             subprocess.run(["mount", "-o", "remount,ro", place.folder],
                            check=True)
             before = place.snapshot(True)
-            reason = os.strerror(30)  # EROFS
+            reason = said_reason(errno.EROFS)
             shown, status = play(place)
             problems = refused(at("lock"), reason)(place, shown, status, before)
             shown, status = play(place, ("--continue",))
@@ -471,7 +590,7 @@ def test_read_only_folder(_):
             # Nor can a folder be made there.
             inner = os.path.join(place.folder, "state")
             shown, status = play(place, env={"XDG_STATE_HOME": inner})
-            line = NOT_KEPT + '"%s/pobeg": %s' % (inner, reason)
+            line = NOT_KEPT + '"%s": %s' % (inner, reason)
             if messages(shown) != [line]:
                 problems.append("said %r" % messages(shown))
         finally:
@@ -630,12 +749,13 @@ def test_folder_found_by_home(_):
         line = NOT_KEPT + '"%s/pobeg": %s' % (blocked, NOT_REGULAR)
         if messages(shown) != [line]:
             problems.append("slashes: %r" % messages(shown))
-        line = NOT_KEPT + "HOME is not set"
-        for value in (None, "relative"):
+        for value, why in ((None, "HOME не задан"), ("", "HOME не задан"),
+                           ("relative", "HOME — не абсолютный путь")):
+            line = NOT_KEPT + why
             shown, status = play(place, env={"XDG_STATE_HOME": None,
                                              "HOME": value})
             if messages(shown) != [line] or PAUSE not in shown:
-                problems.append("HOME %s: %r" % (value, messages(shown)))
+                problems.append("HOME %r: %r" % (value, messages(shown)))
         if os.listdir(home) or os.path.exists(os.path.join(work, "relative")):
             problems.append("a folder was made")
     return problems
@@ -654,7 +774,7 @@ def test_journal_that_cannot_be_made_private(_):
                "POBEG_FAULT_DIR": os.path.realpath(place.folder),
                "ASAN_OPTIONS": "verify_asan_link_order=0"}
         shown, status = play(place, env=env)
-        return refused(at("journal.txt"), os.strerror(errno.EIO))(
+        return refused(at("journal.txt"), said_reason(errno.EIO))(
             place, shown, status, before)
 
 
@@ -734,7 +854,7 @@ def test_transcript_that_cannot_be_written(_):
         place = Place(work)
         shown, status = play(place, ("--transcript", "/dev/full"))
         line = ('pobeg: файл записи больше не пишется, игра идёт без него%s'
-                '"/dev/full": %s' % (DETAIL, os.strerror(28)))  # ENOSPC
+                '"/dev/full": %s' % (DETAIL, said_reason(errno.ENOSPC)))
         problems = []
         said = messages(shown)
         if len(said) != 2 or said[0] != line or said[1] != FAREWELL_LINE:
@@ -743,6 +863,469 @@ def test_transcript_that_cannot_be_written(_):
             problems.append("journal: %r" % place.text("journal.txt"))
         if status != 129 or "Сторвен бьёт" not in shown:
             problems.append("the game did not play on")
+        return problems
+
+
+def test_transcript_whose_reader_leaves(_):
+    """A transcript FIFO whose reader goes away, and a transcript over a
+    limit on the size of files, SIGPIPE and SIGXFSZ at their default: each
+    is said once, and the game plays on with its journal."""
+    problems = []
+    with work_folder() as work:
+        place = Place(work)
+        pipe = os.path.join(work, "fifo")
+        os.mkfifo(pipe)
+        gone = threading.Event()
+
+        def read():
+            with open(pipe, "rb") as f:
+                f.read(1)
+            gone.set()
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        fd = os.open(pipe, os.O_WRONLY)  # waits for the reader to be there
+        shown, status = play(place, ("--transcript", pipe),
+                             lines=("а",) * 4,
+                             on_wait=lambda: gone.wait(TIMEOUT))
+        os.close(fd)
+        line = no_more("файл записи", pipe, said_reason(errno.EPIPE))
+        if messages(shown) != [line, FAREWELL_LINE] or status != 129:
+            problems.append("FIFO: %r, %d" % (messages(shown), status))
+        if place.text("journal.txt") != "а\n" * 4:
+            problems.append("FIFO: journal %r" % place.text("journal.txt"))
+    with work_folder() as work:
+        place = Place(work)
+        transcript = os.path.join(work, "session.txt")
+        limit = 3000   # the opening's first view, not its battle
+
+        def limited():
+            default_signals()
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+        shown, status = play(place, ("--transcript", transcript),
+                             lines=("а",) * 4, prepare=limited)
+        line = no_more("файл записи", transcript, said_reason(errno.EFBIG))
+        if messages(shown) != [line, FAREWELL_LINE] or status != 129:
+            problems.append("limit: %r, %d" % (messages(shown), status))
+        if place.text("journal.txt") != "а\n" * 4:
+            problems.append("limit: journal %r" % place.text("journal.txt"))
+        if os.path.getsize(transcript) > limit:
+            problems.append("limit: the transcript is longer than it")
+    return problems
+
+
+def test_reasons_in_the_players_words(_):
+    """A failure of each kind the game's files commonly meet is told in the
+    game's Russian words, naming the file at fault; any other in the C
+    library's, in the player's language; a write that takes nothing as
+    such."""
+    if FAULTS == "-":
+        raise Skip("faults cannot be planted in this build")
+    base = FAULT_BASES["previous_continued"]
+    cases = [(name, "C.UTF-8", said_reason(getattr(errno, name)))
+             for name in ("ENOENT", "EACCES", "EPERM", "EEXIST", "ENOTDIR",
+                          "ENAMETOOLONG", "ENOSPC", "EDQUOT", "EROFS", "EIO",
+                          "EFBIG", "EMLINK", "ENOMEM", "EPIPE")]
+    cases.append(("ZERO", "C.UTF-8", NOTHING_WRITTEN))
+    cases.append(("EBUSY", "C.UTF-8", os.strerror(errno.EBUSY)))
+    problems = []
+    with work_folder() as work:
+        locales = os.path.join(work, "locales")
+        os.mkdir(locales)
+        made = subprocess.run(["localedef", "-i", "ru_RU", "-f", "UTF-8",
+                               os.path.join(locales, "ru_RU.UTF-8")],
+                              capture_output=True)
+        if os.path.isdir(os.path.join(locales, "ru_RU.UTF-8")):
+            env = dict(os.environ, LOCPATH=locales, LC_ALL="ru_RU.UTF-8")
+            text = subprocess.run(
+                [sys.executable, "-c",
+                 "import errno, locale, os; locale.setlocale(locale.LC_ALL, "
+                 "''); print(os.strerror(errno.EBUSY))"],
+                env=env, capture_output=True, encoding="utf-8").stdout.strip()
+            cases.append(("EBUSY", "ru_RU.UTF-8", text))
+        elif made.returncode == 0:
+            problems.append("localedef made no locale")
+        for action, locale, reason in cases:
+            # The first write puts the continued game into journal.txt.new,
+            # the second appends the line typed to journal.txt.
+            for n, name in ((1, "journal.txt.new"), (2, "journal.txt")):
+                with work_folder() as folder:
+                    env = {"LC_ALL": locale, "LANG": locale,
+                           "LOCPATH": locales}
+                    place, shown, status, hit, found = fault_run(
+                        base, "write:%d:%s" % (n, action), folder, env=env)
+                    where = place.path(name)
+                    if n == 1:
+                        said = [NOT_CONTINUED + '"%s": %s' % (where, reason)]
+                        wanted = base["files"]
+                    else:
+                        said = [no_more("журнал игры", where, reason)]
+                        wanted = base["line_lost"]
+                    if messages(shown) != said:
+                        found.append("said %r, not %r" % (messages(shown),
+                                                          said))
+                    if games(place) != {g: wanted.get(g) for g in GAMES}:
+                        found.append("games %r" % games(place))
+                    problems += ["%s %s write %d: %s" % (locale, action, n, p)
+                                 for p in found]
+    return problems
+
+
+def test_standard_streams_closed(_):
+    """Standard output and error closed by whoever started the game: no
+    file of the folder takes their place, so nothing the game says lands in
+    one. The journal is kept all the same."""
+    with work_folder() as work:
+        place = Place(work)
+        env = state_env(place.state)
+        master, slave = pty.openpty()
+
+        def closed():
+            default_signals()
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            os.close(1)
+            os.close(2)
+        game = subprocess.Popen([BINARY], stdin=slave, stdout=slave,
+                                stderr=slave, env=env, preexec_fn=closed)
+        os.close(slave)
+        problems = []
+        try:
+            # Typed ahead, blind: the pause takes its key, the menu the line.
+            os.write(master, "xа\r".encode())
+            journal = place.path("journal.txt")
+            deadline = time.monotonic() + TIMEOUT
+            while place.text("journal.txt") != "а\n":
+                if time.monotonic() > deadline or game.poll() is not None:
+                    problems.append("journal %r" % place.text("journal.txt"))
+                    break
+                time.sleep(0.05)
+            game.send_signal(signal.SIGHUP)
+            if game.wait(TIMEOUT) != -signal.SIGHUP:
+                problems.append("ended with %r" % game.returncode)
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
+            os.close(master)
+        for name in os.listdir(place.folder):
+            with open(place.path(name), "rb") as f:
+                data = f.read()
+            if name != "journal.txt" and data or b"pobeg" in data:
+                problems.append("%s holds %r" % (name, data[:200]))
+        if sorted(os.listdir(place.folder)) != ["journal.txt", "lock"]:
+            problems.append("the folder holds %r" % os.listdir(place.folder))
+        return problems
+
+
+def test_out_of_memory(_):
+    """Memory that runs out is said in Russian with status 2, and the
+    journal taken up is left whole; under the same limit a small journal
+    plays, so that the limit is what the long one meets."""
+    with open(BINARY, "rb") as f:
+        if b"__asan_init" in f.read():
+            raise Skip("a sanitizer's runtime reserves memory of its own")
+    # Well above what a game takes, well below a journal as long as the
+    # longest line and that line.
+    limit = 24 << 20
+
+    def limited():
+        default_signals()
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    problems = []
+    long_line = OPENING + "x" * ((16 << 20) - len(OPENING.encode()) - 1) + "\n"
+    for journal, memory in ((CURRENT, False), (long_line, True)):
+        with work_folder() as work:
+            place = Place(work)
+            place.put("journal.txt", journal)
+            before = place.snapshot(True)
+            shown, status = play(place, ("--continue",), lines=(),
+                                 prepare=limited)
+            said = messages(shown)
+            if memory:
+                # Before anything of the game is shown: the line alone.
+                if shown != "pobeg: не хватает памяти, игра прервана\r\n" or \
+                        status != 2:
+                    problems.append("long: %r, %d" % (shown[-300:], status))
+                if place.snapshot(True) != before:
+                    problems.append("the folder changed")
+            elif said != [FAREWELL_LINE] or status != 129:
+                problems.append("short: %r, %d" % (said, status))
+    return problems
+
+
+def ordinary_user(work, owned=()):
+    """The command that plays the game as an ordinary user, whom the folders
+    of |owned| are given to (root can do anything a mode forbids)."""
+    if os.geteuid() != 0:
+        return []
+    setpriv = shutil.which("setpriv")
+    if setpriv is None:
+        raise Skip("no setpriv to play as another user")
+    os.chmod(work, 0o755)
+    for path in owned:
+        os.chown(path, NOBODY, NOBODY)
+    command = [setpriv, "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
+               "--clear-groups"]
+    if subprocess.run(command + ["true"], capture_output=True).returncode:
+        raise Skip("setpriv cannot change the user here")
+    return command
+
+
+def test_parents_made_whatever_the_umask(_):
+    """However strict the umask, the folders the game makes for its state
+    are the player's alone and usable (0700), its files 0600, and the next
+    game opens them again; a folder made for a state folder that then could
+    not be made is taken away, and the message names the folder at fault."""
+    problems = []
+    for umask in (0o277, 0o577, 0o777):
+        with work_folder() as work:
+            place = Place(work)
+            home = os.path.join(work, "home")
+            os.mkdir(home, 0o700)
+            user = ordinary_user(work, (home,))
+            command = user + ["/bin/sh", "-c", 'umask %o; exec "$0" "$@"'
+                              % umask, BINARY]
+            place.folder = os.path.join(home, ".local", "state", "pobeg")
+            env = {"XDG_STATE_HOME": None, "HOME": home}
+            for n, previous in ((1, None), (2, "а\n")):
+                shown, status = play(place, ("--new",), env=env,
+                                     command=command)
+                problems += ["umask %o, game %d: %s" % (umask, n, p) for p in
+                             kept("а\n", previous)(place, shown, status)]
+            for path in (os.path.join(home, ".local"),
+                         os.path.join(home, ".local", "state")):
+                if stat.S_IMODE(os.stat(path).st_mode) != 0o700:
+                    problems.append("umask %o: %s is %o" % (
+                        umask, path, stat.S_IMODE(os.stat(path).st_mode)))
+    if FAULTS == "-":
+        return problems
+    with work_folder() as work:
+        place = Place(work)
+        home = os.path.join(work, "home")
+        os.mkdir(home, 0o700)
+        # The first mkdir inside finds home itself, the second makes
+        # .local, the third fails.
+        env = {"XDG_STATE_HOME": None, "HOME": home, "LD_PRELOAD": FAULTS,
+               "POBEG_FAULT": "mkdir:3:ENOSPC", "POBEG_FAULT_DIR": home,
+               "ASAN_OPTIONS": "verify_asan_link_order=0"}
+        shown, status = play(place, env=env)
+        line = NOT_KEPT + '"%s": %s' % (os.path.join(home, ".local", "state"),
+                                        said_reason(errno.ENOSPC))
+        if messages(shown) != [line] or PAUSE not in shown:
+            problems.append("fault: said %r" % messages(shown))
+        if os.listdir(home):
+            problems.append("fault: left %r" % os.listdir(home))
+    return problems
+
+
+def test_lock_deleted_while_a_game_plays(_):
+    """The lock file deleted while the first game plays: a second game is
+    still kept out of the folder, and the first one's journal is whole."""
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT)
+        first = spawn(BINARY, ["--new"], state_env(place.state))
+        first.expect_exact(PAUSE)
+        os.remove(place.path("lock"))
+        problems = []
+        shown, status = play(place, lines=("а", "а"))
+        line = NOT_KEPT + '"%s": там уже идёт другая игра' % place.folder
+        if messages(shown) != [line]:
+            problems.append("second game said %r" % messages(shown))
+        shown, status = play(place, ("--continue",))
+        if status != 2:
+            problems.append("--continue went on: %r" % messages(shown))
+        first.send("x")
+        first.expect_exact(MENU_END)
+        first.send("а\r")
+        first.expect_exact(PAUSE)
+        assert first.waits(), "the first game does not wait at its pause"
+        first.terminal.process.send_signal(signal.SIGHUP)
+        first.expect(pexpect.EOF)
+        first.terminal.process.wait(timeout=TIMEOUT)
+        first.close()
+        if place.text("journal.txt") != "а\n":
+            problems.append("first journal: %r" % place.text("journal.txt"))
+        if place.text("previous-journal.txt") != CURRENT:
+            problems.append("the game before is gone")
+        return problems
+
+
+def test_transcript_never_a_file_of_the_folder(_):
+    """A transcript named as a file of the folder that is not there yet is
+    refused before anything is made, and the next game loses nothing; the
+    lock is refused as the lock."""
+    problems = []
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT)
+        place.put("previous-journal.txt", PREVIOUS)
+        lock = place.path("lock")
+        play(place, ("--new",), lines=())   # the lock is there from now on
+        place.put("journal.txt", CURRENT)
+        place.put("previous-journal.txt", PREVIOUS)
+        cases = [(place.path(name), "в нём игра хранит журнал")
+                 for name in ("journal.txt.old", "journal.txt.new")]
+        cases.append((lock, "им игра держит папку за собой"))
+        # The same names through another name of the folder.
+        other = os.path.join(work, "other")
+        os.symlink(place.folder, other)
+        cases.append((os.path.join(other, "journal.txt.old"),
+                      "в нём игра хранит журнал"))
+        for transcript, why in cases:
+            before = place.snapshot(True)
+            for args in (("--new",), ("--continue",)):
+                shown, status = play(place, args + ("--transcript",
+                                                    transcript))
+                line = NO_TRANSCRIPT + '"%s": %s' % (
+                    transcript, why)
+                if messages(shown) != [line] or status != 2:
+                    problems.append("%s %s: %r" % (transcript, args,
+                                                   messages(shown)))
+                if place.snapshot(True) != before:
+                    problems.append(transcript + ": the folder changed")
+        shown, status = play(place, ("--continue",))
+        problems += kept(CURRENT + "а\n", PREVIOUS)(place, shown, status)
+    # The lock, before any game has made it, is refused as the lock.
+    with work_folder() as work:
+        place = Place(work)
+        place.put("journal.txt", CURRENT)
+        before = place.snapshot(True)
+        shown, status = play(place, ("--new", "--transcript",
+                                     place.path("lock")))
+        line = NO_TRANSCRIPT + '"%s": %s' % (
+            place.path("lock"), "им игра держит папку за собой")
+        if messages(shown) != [line] or status != 2:
+            problems.append("no lock yet: %r" % messages(shown))
+        if place.snapshot(True) != before or os.path.exists(place.path("lock")):
+            problems.append("no lock yet: the folder changed")
+    # On a machine where the game never ran, a refused transcript makes no
+    # state folder, even one refused only for its folder; nor is a
+    # transcript made for a journal refused.
+    with work_folder() as work:
+        place = Place(work)
+        shutil.rmtree(place.state)
+        pipe = os.path.join(work, "fifo")
+        os.mkfifo(pipe)
+        bad = os.path.join(work, "bad.txt")
+        with open(bad, "wb") as f:
+            f.write(b"\xff\n")
+        new = os.path.join(work, "new.txt")
+        for args in (("--transcript", pipe),
+                     ("--transcript", os.path.join(work, "no", "such.txt")),
+                     ("--continue", bad, "--transcript", new)):
+            shown, status = play(place, args)
+            if status != 2 or len(messages(shown)) != 1:
+                problems.append("%s: %r, %d" % (args, messages(shown), status))
+            if os.path.exists(new) or (args[0] != "--continue" and
+                                       os.path.exists(place.state)):
+                problems.append("%s: %r made" % (args, os.listdir(work)))
+    return problems
+
+
+FULL_FAREWELL = ("pobeg: игра записана до заполнения журнала, продолжить её: "
+                 "pobeg --continue")
+
+
+def test_transcript_refused_leaves_nothing(_):
+    """A transcript that is a link to nowhere is not made through it; one
+    made and then refused (it cannot be made private) is taken away."""
+    problems = []
+    with work_folder() as work:
+        place = Place(work)
+        nowhere = os.path.join(work, "nowhere.txt")
+        link = os.path.join(work, "link.txt")
+        os.symlink(nowhere, link)
+        shown, status = play(place, ("--transcript", link))
+        line = NO_TRANSCRIPT + '"%s": %s' % (
+            link, said_reason(errno.ENOENT))
+        if messages(shown) != [line] or status != 2 or \
+                os.path.lexists(nowhere):
+            problems.append("link: %r, %d" % (messages(shown), status))
+        if FAULTS == "-":
+            return problems
+        folder = os.path.join(work, "t")
+        os.mkdir(folder)
+        transcript = os.path.join(folder, "session.txt")
+        env = {"LD_PRELOAD": FAULTS, "POBEG_FAULT": "chmod:1:EIO",
+               "POBEG_FAULT_DIR": folder,
+               "ASAN_OPTIONS": "verify_asan_link_order=0"}
+        shown, status = play(place, ("--transcript", transcript), env=env)
+        line = NO_TRANSCRIPT + '"%s": %s' % (
+            transcript, said_reason(errno.EIO))
+        if messages(shown) != [line] or status != 2 or os.listdir(folder):
+            problems.append("chmod: %r, %d, %r" % (messages(shown), status,
+                                                   os.listdir(folder)))
+    return problems
+
+
+def test_journal_that_fills_up(_):
+    """A journal one line short of the largest --continue takes: the line
+    that does not fit is not written, the player is told once where, the
+    farewell says the game is kept up to there, and --continue takes the
+    journal as it is."""
+    with work_folder() as work:
+        place = Place(work)
+        room = 5   # less than the line typed
+        long_line = OPENING + "x" * ((16 << 20) - len(OPENING.encode()) - 1 -
+                                     room) + "\n"
+        place.put("journal.txt", long_line)
+        # Replaying 16 MiB takes a while in a sanitizer's build.
+        shown, status = play(place, ("--continue",), lines=("помощь",),
+                             timeout=LONG)
+        full = no_more("журнал игры", place.path("journal.txt"),
+                       "он полон (16 МиБ)")
+        problems = []
+        if messages(shown) != [full, FULL_FAREWELL] or status != 129:
+            problems.append("said %r, %d" % (messages(shown), status))
+        if place.text("journal.txt") != long_line:
+            problems.append("the journal changed: %d bytes"
+                            % os.path.getsize(place.path("journal.txt")))
+        p = subprocess.run([BINARY, "--continue"], input=b"",
+                           capture_output=True, env=state_env(place.state),
+                           timeout=LONG)
+        if p.returncode != 0 or p.stderr:
+            problems.append("--continue through a pipe: %d, %r"
+                            % (p.returncode, p.stderr[:300]))
+        return problems
+
+
+def test_input_ended_inside_a_battle_key_line(_):
+    """At the battle menu: а, then Ctrl-D twice. The game plays the turn
+    and ends; the journal holds the line whole, and --continue takes the
+    game up after that turn, with no word of a line cut short."""
+    with work_folder() as work:
+        place = Place(work)
+        child = spawn(BINARY, [], state_env(place.state))
+        child.expect_exact(PAUSE)
+        child.send("x")
+        child.expect_exact(MENU_END)
+        child.send("а")
+        child.send("\x04")   # Ctrl-D: the line so far goes to the game
+        child.send("\x04")   # and again: the end of input
+        if child.waits():
+            # A line editor edits the battle's line too, and there Ctrl-D
+            # inside a line ends nothing.
+            child.terminal.process.kill()
+            child.terminal.process.wait(timeout=TIMEOUT)
+            child.close()
+            raise Skip("Ctrl-D ends no line the line editor edits")
+        child.expect(pexpect.EOF)
+        played = child.before
+        status = child.terminal.process.wait(timeout=TIMEOUT)
+        child.close()
+        problems = []
+        if "Сторвен бьёт" not in played or status != 0:
+            problems.append("the turn was not played: %r, %r"
+                            % (played[-300:], status))
+        if place.text("journal.txt") != "а\n":
+            problems.append("journal %r" % place.text("journal.txt"))
+        p = subprocess.run([BINARY, "--continue"], input=b"",
+                           capture_output=True, env=state_env(place.state),
+                           timeout=TIMEOUT)
+        out = p.stdout.decode("utf-8")
+        if p.stderr or "Сторвен бьёт" not in out:
+            problems.append("--continue: %r, %r" % (p.stderr, out[:300]))
         return problems
 
 
@@ -829,7 +1412,7 @@ FAULT_BASES = {
 GAMES = ("journal.txt", "previous-journal.txt")
 
 
-def fault_run(base, fault, work, log=None):
+def fault_run(base, fault, work, log=None, env=None):
     place = Place(work)
     for name, text in base["files"].items():
         place.put(name, text)
@@ -838,7 +1421,7 @@ def fault_run(base, fault, work, log=None):
            "POBEG_FAULT_DIR": os.path.realpath(place.folder),
            "POBEG_FAULT_HIT": hit, "POBEG_FAULT_LOG": log,
            # The sanitizers' runtime then need not come first.
-           "ASAN_OPTIONS": "verify_asan_link_order=0"}
+           "ASAN_OPTIONS": "verify_asan_link_order=0", **(env or {})}
     args = tuple(place.path(a) if a.endswith(".txt") else a
                  for a in base["args"])
     outside = place.snapshot(False)
@@ -950,7 +1533,7 @@ def fault_scenario(base_name, action):
                     found += check_kill(base, place)
                 else:
                     found += check_failure(base, place, shown, status,
-                                           os.strerror(getattr(errno, action)),
+                                           said_reason(getattr(errno, action)),
                                            n in harmless)
                 with open(os.path.join(work, "hit")) if hit else \
                         open(os.devnull) as f:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/codec.h"
 #include "combat/attacks.h"
 #include "combat/battle.h"
 #include "combat/weapon_menu.h"
@@ -89,12 +90,12 @@ TEST_F(EntitiesTest, ANewRoomShowsItsTextsAloneAndIsOpen) {
   for (const wchar_t* line :
        {L"иди вперед", L"иди назад", L"иди направо", L"иди налево"}) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(line)));
-    EXPECT_FALSE(Run("", [&] { GoCommand(line); }));
+    EXPECT_FALSE(Run("", [&] { GoCommand(ToUtf16(line)); }));
     EXPECT_EQ(Output(), view + L"Дальше некуда идти.\n");
   }
   Hero->room = HeroCell;
   HeroCell->exits[South] = &closet;
-  EXPECT_FALSE(Run("", [] { GoCommand(L"иди назад"); }));
+  EXPECT_FALSE(Run("", [] { GoCommand(u"иди назад"); }));
   EXPECT_EQ(Output(), view);
   EXPECT_EQ(Hero->room, &closet);
   HeroCell->exits[South] = nullptr;

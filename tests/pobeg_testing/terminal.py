@@ -152,9 +152,10 @@ class Terminal:
             self.state = None
 
 
-def spawn(program, arguments, env, encoding="utf-8"):
-    """|program| at a terminal; keys go to it when it waits for them."""
-    terminal = Terminal([program, *arguments], env)
+def spawn(program, arguments, env, encoding="utf-8", prepare=None):
+    """|program| at a terminal; keys go to it when it waits for them.
+    prepare() runs in its process before it starts."""
+    terminal = Terminal([program, *arguments], env, prepare=prepare)
     return terminal.screen(lambda: terminal.process.pid, encoding)
 
 

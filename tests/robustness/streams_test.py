@@ -5,9 +5,10 @@ Usage: python3 streams_test.py [--list | --scenario NAME] PATH_TO_POBEG
 
   * Standard output a pipe whose reader has gone, with endless input (as in
     yes 'иди назад' | pobeg | head -c 100): the game ends within a few
-    seconds, quietly; killed by SIGPIPE when that is the default, exit 0 on
-    the write error when SIGPIPE is ignored. At a terminal the game ends
-    on it at its next wait, and says the farewell of its journal.
+    seconds, quietly; killed by SIGPIPE when whoever started it left that at
+    its default, exit 0 on the write error when SIGPIPE is ignored. At a
+    terminal the game ends on it at its next wait, and says the farewell of
+    its journal.
   * Standard output that cannot be written (/dev/full, a closed descriptor):
     the write errors are ignored, the game plays its input to the end and
     leaves with status 0.
@@ -48,14 +49,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TIMEOUT = 5
 ENV = dict(os.environ, LC_ALL="C.UTF-8")
 START, _ = model.play(b"")          # the opening up to its first key
-
-
-def sigpipe_ignored(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("SigIgn:"):
-                return bool(int(line.split()[1], 16) >> (signal.SIGPIPE - 1) & 1)
-    raise RuntimeError("no SigIgn in /proc/%d/status" % pid)
 
 
 def stderr_problems(err):
@@ -110,17 +103,15 @@ def closed_reader(read_first, ignore_sigpipe, nonblocking=False):
             got += chunk
         if got != START[:read_first]:
             problems.append("the output began %r, not as the game does" % got[:100])
-        if game.poll() is None and sigpipe_ignored(game.pid) != ignore_sigpipe:
-            problems.append("SIGPIPE is not %s in the game: the test is broken"
-                            % ("ignored" if ignore_sigpipe else "default"))
     finally:
         reader.close()
         status = finish(game, problems)
         yes.kill()
         yes.wait()
-    allowed = (0,) if ignore_sigpipe else (0, -signal.SIGPIPE)
-    if status is not None and status not in allowed:
-        problems.append("exit status %d, wanted one of %s" % (status, allowed))
+    # As any program's: killed by the signal where that is its default.
+    wanted = 0 if ignore_sigpipe else -signal.SIGPIPE
+    if status is not None and status != wanted:
+        problems.append("exit status %d, wanted %d" % (status, wanted))
     return problems
 
 
