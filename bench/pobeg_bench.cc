@@ -13,6 +13,7 @@
 #include "console/memory_console.h"
 #include "explore/commands.h"
 #include "explore/room_view.h"
+#include "explore/words.h"
 #include "tests/fresh_game.h"
 #include "world/entities.h"
 #include "world/world.h"
@@ -166,14 +167,14 @@ void BM_DecodeCommandLine(benchmark::State& state) {
 BENCHMARK(BM_DecodeCommandLine);
 
 // A whole game from the first view: all four battles won, then a quit word.
-// The weapon menu's number is followed by one more key that the battle
-// swallows, hence the empty line after "2".
+// The weapon menu reads its slot on a line of its own, and the next line is
+// the next key.
 const char kWinningGame[] =
     "а\nа\nа\nа\n"
     "иди север\n"
     "а\nа\nа\nа\nа\nа\nа\n"
     "иди восток\nиди север\nиди запад\n"
-    "в\n2\n\nа\nа\nа\n"
+    "в\n2\nа\nа\nа\n"
     "иди восток\nиди восток\n"
     "а\nа\nа\n"
     "выход\n";
@@ -195,6 +196,13 @@ void BM_WinningGame(benchmark::State& state) {
   if (!quit || CountOf(transcript, L"Ты выиграл бой.") != 4 ||
       Hero == nullptr || Hero->room != LampCorridor) {
     Fail(state, "the winning game did not win all four battles");
+  }
+  // Every other answer of the battle means a key went astray.
+  for (const wchar_t* astray : {L"Такой команды нет.", L"Такого вооружения",
+                                L"Этот слот пока пуст.", L"Ты проиграл"}) {
+    if (CountOf(transcript, astray) != 0) {
+      Fail(state, "a battle key went astray");
+    }
   }
   state.SetBytesProcessed(state.iterations() * transcript.size() *
                           sizeof(wchar_t));

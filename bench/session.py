@@ -23,6 +23,9 @@ import sys
 import tempfile
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests"))
+from pobeg_testing import texts  # noqa: E402
+
 # The session starts with the inputs that win all four battles. A pause reads
 # nothing when the input is not a terminal, so only menu keys and command
 # lines appear here.
@@ -31,9 +34,9 @@ WINNING = (
     + ["иди север"]       # into the patrolling guard's corridor
     + ["а"] * 7           # fists again; his pistol goes into slot 2
     + ["иди восток", "иди север", "иди запад"]  # up the stairs, to the sleeper
-    # Take the pistol. The battle swallows one key after the weapon menu,
-    # hence the empty line.
-    + ["в", "2", "", "а", "а", "а"]
+    # Take the pistol: the weapon menu reads its slot on a line of its own,
+    # and the next line is the next key.
+    + ["в", "2", "а", "а", "а"]
     + ["иди восток", "иди восток"]  # back east, then the guard at the door
     + ["а"] * 3
 )
@@ -50,12 +53,13 @@ ROUND = [
 ]
 QUIT = "выход"
 
-PROMPT = "Введи команду (help для справки)------> "
-WON = "Ты выиграл бой."
-# Whatever the game says when a scripted step went differently than planned.
-WRONG = ["Ты проиграл", "Не могу понять команду", "Дальше некуда идти",
-         "Здесь этого нет", "У тебя этого нет", "Не знаю я такого",
-         "У тебя уже это есть", "дверь заперта"]
+PROMPT = texts.PROMPT
+WON = texts.WON
+# Whatever the game says when a scripted step went differently than planned:
+# every answer of the battle and of the commands but the planned ones.
+WRONG = [texts.LOST, texts.NO_SUCH_KEY, texts.NO_WEAPON, texts.EMPTY_SLOT,
+         texts.NOT_UNDERSTOOD, texts.NO_WAY, texts.LOCKED, texts.NO_DIRECTION,
+         texts.NOT_HERE, texts.NOT_CARRIED, texts.CARRIED]
 
 # bench/measure.c runs a program with its input and output redirected and
 # prints what wait4 tells of each run (the memory test uses it too).

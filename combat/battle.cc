@@ -45,7 +45,7 @@ void ActOnKey(wchar_t key, Fighter& hero, Fighter& enemy) {
   SkipLine();
 }
 
-[[noreturn]] void Defeat(const Fighter& hero) {
+void Defeat(const Fighter& hero) {
   Pause();
   ClearScreen();
   PrintLine(hero.deathText, L"\nТы проиграл. Конец игры.");

@@ -342,7 +342,6 @@ class PosixConsole final : public ConsoleDevice {
       } else if (inEnded_) {
         return -1;
       }
-      if (inEnded_) continue;
       if (editing_ && inPos_ == inLen_) {
         // A battle key's line, a weapon's number: edited as a command line
         // is, with no history, and read a character at a time. However

@@ -38,7 +38,7 @@ int NextChar() {
   return c;
 }
 
-[[noreturn]] void EndOfInput() {
+void EndOfInput() {
   device->Write(L"\n");
   EndGame();
 }
@@ -149,8 +149,6 @@ int ReadKey() {
   device->FlushToScreen();
   return device->ReadKey();
 }
-
-void SkipOneChar() { NeedChar(); }
 
 std::optional<int32_t> ReadNumber() {
   device->Expect(Reading::kNumber);

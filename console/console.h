@@ -52,7 +52,6 @@ std::u16string ReadCommandLine();
 wchar_t ReadMenuKey();
 // One key press, read as a pause reads one; -1 when the input has ended.
 int ReadKey();
-void SkipOneChar();
 // Empty when the answer is not a number that fits in 32 bits.
 std::optional<int32_t> ReadNumber();
 // Discards everything up to and including the next line feed.

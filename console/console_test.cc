@@ -77,12 +77,11 @@ TEST_F(ConsoleTest, CarriageReturnBeforeLineFeedIsDropped) {
 TEST_F(ConsoleTest, MenuKeyIsAnyOneCharacter) {
   Feed("а\n\n б");
   EXPECT_EQ(ReadMenuKey(), L'а');
-  SkipOneChar();
+  EXPECT_EQ(ReadMenuKey(), L'\n');
   EXPECT_EQ(ReadMenuKey(), L'\n');
   EXPECT_EQ(ReadMenuKey(), L' ');
   EXPECT_EQ(ReadMenuKey(), L'б');
   EXPECT_TRUE(Ends([] { ReadMenuKey(); }));
-  EXPECT_TRUE(Ends([] { SkipOneChar(); }));
 }
 
 // A key comes in the order it was typed, after a character that ended a
@@ -135,7 +134,7 @@ TEST_F(ConsoleTest, EndOfInputWhileSkippingWhiteSpaceEndsTheGame) {
 TEST_F(ConsoleTest, NumberCutShortByEndOfInput) {
   Feed("4");
   EXPECT_EQ(ReadNumber(), 4);
-  EXPECT_TRUE(Ends([] { SkipOneChar(); }));
+  EXPECT_TRUE(Ends([] { ReadMenuKey(); }));
   Feed("-");
   EXPECT_EQ(ReadNumber(), std::nullopt);
   EXPECT_TRUE(Ends([] { SkipLine(); }));

@@ -2,36 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "console/codec.h"
+#include "explore/words.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
 
 namespace {
-
-TEST(ContainsAnyTest, ExactSubstringOfAnyWord) {
-  struct Case {
-    const wchar_t* line;
-    std::initializer_list<std::wstring_view> words;
-    bool found;
-  };
-  const Case cases[] = {
-      {L"иди вперед", {L"иди"}, true},
-      {L"что ты видишь", {L"иди"}, true},  // inside a longer word
-      {L"Иди вперед", {L"иди"}, false},    // case counts
-      {L"иди к выходу", {L"выход", L"выйди"}, true},
-      {L"выйди", {L"выход", L"выйди"}, true},
-      {L"вперёд", {L"вперед"}, false},     // е is not ё
-      {L"иди", {L"иди "}, false},
-      {L"", {L"иди"}, false},
-      {L"take the ключ", {L"a", L"b", L"c", L"ключ"}, true},
-      {L"ключ", {L"ключи"}, false},
-      {L"kлюч", {L"ключ"}, false},         // Latin k
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ContainsAny(ToUtf16(c.line), c.words), c.found)
-        << testing::PrintToString(std::wstring(c.line));
-  }
-}
 
 class CommandsTest : public GameTest {
  protected:
@@ -59,36 +39,14 @@ TEST_F(CommandsTest, LinesWithoutACommandWordAreNotUnderstood) {
   }
 }
 
-TEST_F(CommandsTest, EveryCommandWordRunsItsHandler) {
-  const std::wstring view = Scenery(HeroCell) +
-                            L"Здесь лежит труп: Зомби-сокамерник\n";
-  struct Case {
-    const wchar_t* line;
-    std::wstring answer;
-  };
-  const Case cases[] = {
-      {L"возьми ключ", view + L"Здесь этого нет.\n"},
-      {L"подбери ключ", view + L"Здесь этого нет.\n"},
-      {L"брось ключ", L"У тебя этого нет.\n"},
-      {L"выброси ключ", L"У тебя этого нет.\n"},
-      {L"посмотри на ключ", L"Здесь этого нет.\n"},
-      {L"погляди на ключ", L"Здесь этого нет.\n"},
-      {L"иди", view + L"Не знаю я такого направления для ходьбы.\n"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Dispatch(c.line), c.answer)
-        << testing::PrintToString(std::wstring(c.line));
-  }
-}
-
 TEST_F(CommandsTest, ACommandWordOneLetterShortIsNoCommand) {
-  for (std::wstring word :
-       {L"возьми", L"подбери", L"брось", L"выброси", L"посмотри", L"погляди",
-        L"иди", L"выход", L"выйди", L"help", L"помощь", L"справка"}) {
-    for (const std::wstring& line :
-         {word.substr(0, word.size() - 1), word.substr(1)}) {
-      EXPECT_EQ(Dispatch(line), NotUnderstood())
-          << testing::PrintToString(line);
+  for (const CommandWords& command : kCommandWords) {
+    for (std::wstring_view word : command.words) {
+      for (std::wstring_view line :
+           {word.substr(0, word.size() - 1), word.substr(1)}) {
+        EXPECT_EQ(Dispatch(std::wstring(line)), NotUnderstood())
+            << testing::PrintToString(std::wstring(line));
+      }
     }
   }
 }
@@ -137,15 +95,13 @@ TEST_F(CommandsTest, AWordTwiceRunsItsHandlerOnce) {
   EXPECT_EQ(Dispatch(L"брось брось"), L"У тебя этого нет.\n");
 }
 
-TEST_F(CommandsTest, HelpNamesTheWordsAndKeysBelowTheCommandLine) {
+// The words themselves: words_test.cc.
+TEST_F(CommandsTest, HelpNamesTheKeysBelowTheCommandLine) {
   for (const wchar_t* line : {L"help", L"помощь", L"дай справка"}) {
     std::wstring out = Dispatch(line);
     EXPECT_EQ(out.find(L'\f'), std::wstring::npos);  // no screen clear
     for (const wchar_t* word :
-         {L"возьми", L"подбери", L"брось", L"выброси", L"посмотри", L"погляди",
-          L"иди", L"вперед", L"вперёд", L"назад", L"право", L"лево", L"север",
-          L"юг", L"восток", L"запад", L"выход", L"выйди", L"help", L"а -",
-          L"б -", L"в -", L"0", L"5", L"маленькими буквами"}) {
+         {L"а -", L"б -", L"в -", L"0", L"5", L"маленькими буквами"}) {
       EXPECT_NE(out.find(word), std::wstring::npos) << line;
     }
     EXPECT_EQ(out.back(), L'\n');
@@ -157,31 +113,33 @@ TEST_F(CommandsTest, HelpNamesTheWordsAndKeysBelowTheCommandLine) {
 TEST_F(CommandsTest, HelpColumnsLineUp) {
   std::wstring out = Dispatch(L"help");
   size_t dash = std::wstring::npos;
-  int words = 0;
+  std::vector<std::wstring> firstColumn;
   for (size_t start = 0, end; start < out.size(); start = end + 1) {
     end = out.find(L'\n', start);
     std::wstring line = out.substr(start, end - start);
     EXPECT_LE(line.size(), 80u) << line;
     if (line.rfind(L"  ", 0) != 0) continue;
     if (line[2] != L' ') {
-      ++words;
       size_t at = line.find(L" - ");
       ASSERT_NE(at, std::wstring::npos) << line;
+      std::wstring words = line.substr(2, at - 2);
+      firstColumn.push_back(words.substr(0, words.find_last_not_of(L' ') + 1));
       if (dash == std::wstring::npos) dash = at;
       EXPECT_EQ(at, dash) << line;
     } else {
       EXPECT_EQ(line.find_first_not_of(L' '), dash + 3) << line;
     }
   }
-  EXPECT_EQ(words, 6);
-}
-
-// How a battle is left: not by the quit word.
-TEST_F(CommandsTest, HelpTellsHowABattleIsLeft) {
-  EXPECT_NE(Dispatch(L"help").find(
-                L"\nСлово выхода бой не прерывает: Ctrl-D (или Ctrl-C) кончает "
-                L"игру, а в\nтерминале игра остаётся в журнале.\n"),
-            std::wstring::npos);
+  // A line for each command, its words, and only they, in the first column.
+  for (const CommandWords& command : kCommandWords) {
+    std::wstring listed;
+    for (std::wstring_view word : command.words) {
+      listed += (listed.empty() ? L"" : L", ") + std::wstring(word);
+    }
+    EXPECT_NE(std::find(firstColumn.begin(), firstColumn.end(), listed),
+              firstColumn.end())
+        << testing::PrintToString(listed);
+  }
 }
 
 TEST_F(CommandsTest, EachLineIsPromptedAndFollowedByAnEmptyLine) {

@@ -1,6 +1,8 @@
+#include "explore/items.h"
+
 #include "console/console.h"
-#include "explore/commands.h"
 #include "explore/room_view.h"
+#include "explore/words.h"
 #include "world/world.h"
 
 namespace {

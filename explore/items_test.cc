@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/codec.h"
-#include "explore/commands.h"
+#include "explore/items.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
 

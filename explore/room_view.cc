@@ -2,15 +2,12 @@
 
 #include "combat/battle.h"
 #include "console/console.h"
+#include "explore/words.h"
 #include "world/entities.h"
 
 namespace {
 
 bool plainView = false;
-
-// Words that the movement command knows, in the order it tests them.
-const wchar_t* const kExitNames[] = {L"вперёд", L"назад", L"направо",
-                                     L"налево"};
 
 }  // namespace
 
@@ -18,11 +15,11 @@ void UsePlainRoomView(bool plain) { plainView = plain; }
 
 std::wstring ExitsLine(const Room& room) {
   std::wstring line;
-  for (int way : {North, South, East, West}) {
-    const Room* neighbour = room.exits[way];
+  for (const DirectionWords& way : kDirectionWords) {
+    const Room* neighbour = room.exits[way.exit];
     if (neighbour == nullptr) continue;
     line += line.empty() ? L"Выходы: " : L", ";
-    line += kExitNames[way];
+    line += way.name;
     if (!neighbour->isOpen) line += L" (заперто)";
   }
   return line.empty() ? L"Выходов нет." : line + L".";

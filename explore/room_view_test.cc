@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/codec.h"
-#include "explore/commands.h"
+#include "explore/movement.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
 

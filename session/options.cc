@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "explore/words.h"
 
 #ifndef POBEG_VERSION
 #define POBEG_VERSION "0"
@@ -10,7 +11,7 @@
 
 namespace {
 
-const wchar_t kUsage[] =
+const wchar_t kUsageHead[] =
     L"Использование: pobeg [--continue [ФАЙЛ] | --new] [--transcript ФАЙЛ] "
     L"[--plain]\n"
     L"               pobeg -h | --help | --version\n"
@@ -18,14 +19,9 @@ const wchar_t kUsage[] =
     L"Побег - текстовое приключение на русском языке. Сторвен приходит в себя\n"
     L"в тюремной камере рядом с сокамерником-зомби. Выберись из камеры, пройди\n"
     L"тюремный блок и одолей зомби и трёх охранников.\n"
-    L"\n"
-    L"Команды пишутся свободной фразой и маленькими буквами (Иди или ИДИ игра\n"
-    L"не узнает), в ней ищутся слова:\n"
-    L"  иди и направление: вперед, вперёд, верх, север; назад, вниз, юг;\n"
-    L"    право, восток; лево, запад;\n"
-    L"  возьми, подбери; брось, выброси; посмотри, погляди (например:\n"
-    L"    возьми ключ);\n"
-    L"  help, помощь, справка - подсказка; выход, выйди - конец игры.\n"
+    L"\n";
+
+const wchar_t kUsageTail[] =
     L"\n"
     L"В бою: а - удар или выстрел оружием в руках, б - удар ногой,\n"
     L"в - сменить оружие (затем номер слота от 0 до 5). После клавиши\n"
@@ -52,6 +48,19 @@ const wchar_t kUsage[] =
     L"  --plain            для программ чтения с экрана и узких терминалов:\n"
     L"                     без очистки экрана и плана, с выходами из комнаты.";
 
+// How to play, its words filled in from their table as the game is
+// compiled.
+constexpr std::wstring_view kUsagePattern =
+    L"Команды пишутся свободной фразой и маленькими буквами (Иди или ИДИ игра\n"
+    L"не узнает), в ней ищутся слова:\n"
+    L"  %g и направление: %N; %S;\n"
+    L"    %E; %W;\n"
+    L"  %t; %d; %l (например:\n"
+    L"    %^t ключ);\n"
+    L"  %h - подсказка; %q - конец игры.\n";
+constexpr auto kUsageCommands =
+    FillWords<FillInto(kUsagePattern, nullptr)>(kUsagePattern);
+
 bool IsHelp(std::string_view argument) {
   return argument == "--help" || argument == "-h";
 }
@@ -70,7 +79,7 @@ SessionOptions HandleArguments(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
     if (IsHelp(argument)) {
-      PrintLine(kUsage);
+      PrintLine(kUsageHead, kUsageCommands.view(), kUsageTail);
       EndProgram({0, false});
     }
     if (argument == "--version") {

@@ -30,18 +30,15 @@ TEST_F(OptionsTest, HelpTellsHowToPlayAndTheSessionOptions) {
   EXPECT_EQ(Handle({"--help"}), 0);
   std::wstring out = Output();
   for (const wchar_t* words : {
-           // the commands, the battle keys, how the game ends
-           L"pobeg", L"маленькими буквами", L"иди", L"возьми", L"брось", L"посмотри", L"выход",
-           L"help", L"а -", L"б -", L"в -", L"от 0 до 5", L"код выхода 0",
+           // the battle keys and how the game ends (the command words:
+           // words_test.cc)
+           L"pobeg", L"маленькими буквами", L"а -", L"б -", L"в -",
+           L"от 0 до 5", L"код выхода 0",
            // the session options and where the journal is kept
            L"--continue [ФАЙЛ]", L"--new", L"--transcript ФАЙЛ", L"--plain",
            L"XDG_STATE_HOME", L"~/.local/state/pobeg"}) {
     EXPECT_NE(out.find(words), std::wstring::npos) << words;
   }
-  // How a battle is left: not by the quit word.
-  EXPECT_NE(out.find(L"Слово выхода бой\nне прерывает: Ctrl-D (или Ctrl-C) "
-                     L"кончает игру, а в терминале игра\nостаётся в журнале."),
-            std::wstring::npos);
   EXPECT_EQ(console_.errors(), L"");
 }
 
@@ -61,21 +58,27 @@ TEST_F(OptionsTest, HelpColumnsLineUp) {
   EXPECT_EQ(Handle({"--help"}), 0);
   std::wstring out = Output();
   size_t column = std::wstring::npos;
-  int options = 0;
+  std::wstring described;
   bool inOptions = false;
   for (size_t start = 0, end; start < out.size(); start = end + 1) {
     end = out.find(L'\n', start);
     std::wstring line = out.substr(start, end - start);
     EXPECT_LE(line.size(), 80u) << line;
     bool option = line.rfind(L"  --", 0) == 0;
-    options += option;
+    if (option) described += line.substr(2, line.find(L' ', 2) - 2) + L" ";
     inOptions = inOptions || option;
     if (!inOptions) continue;
     size_t text = line.find_first_not_of(L' ', option ? line.find(L"  ", 2) : 0);
     if (column == std::wstring::npos) column = text;
     EXPECT_EQ(text, column) << line;
   }
-  EXPECT_EQ(options, 4);
+  // Every option of the first usage line has its description.
+  const std::wstring usage = out.substr(0, out.find(L'\n'));
+  for (size_t at = usage.find(L"--"); at != std::wstring::npos;
+       at = usage.find(L"--", at + 2)) {
+    std::wstring name = usage.substr(at, usage.find_first_of(L" ]", at) - at);
+    EXPECT_NE(described.find(name + L" "), std::wstring::npos) << name;
+  }
 }
 
 TEST_F(OptionsTest, VersionNamesTheGame) {

@@ -16,11 +16,12 @@ import subprocess
 import sys
 import time
 
-from pobeg_testing import model, scenarios
+from pobeg_testing import model, scenarios, texts
 from pobeg_testing.pipes import SPUN, play_through_pipes
 from pobeg_testing.state import state_env, work_folder
-from pobeg_testing.terminal import Game, Terminal, quiet
 from pobeg_testing.reasons import reason
+from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT, Game, Terminal, quiet
+from pobeg_testing.texts import WON
 from pobeg_testing.walks import FULL_WALK
 
 TIMEOUT = 15
@@ -28,10 +29,6 @@ PUNCH, KICK = "а\n", "б\n"
 OPENING = PUNCH * 4
 WALK = FULL_WALK
 START = WALK[:WALK.index("иди вперёд\n")]  # the walk's opening battle
-WON = "Ты выиграл бой."
-PAUSE = "нажмите любую клавишу . . . "
-PROMPT = model.PROMPT
-MENU_END = "в) Сменить оружие.\r\n"
 FAREWELL = "pobeg --continue"
 
 
@@ -73,7 +70,7 @@ class Instrumented(model.Console):
         return super()._peek()
 
     def Pause(self):
-        self.out.append(model.PAUSE_PROMPT)
+        self.out.append(texts.PAUSE_PROMPT)
         if (self.mark is None and self.cut is not None
                 and self.pos > self.last_line):
             self.mark = len("".join(self.out))

@@ -10,9 +10,9 @@ import re
 import subprocess
 import sys
 
-from pobeg_testing import model, walks
+from pobeg_testing import texts, walks
 
-PROMPT_END = (model.PROMPT + "\n").encode("utf-8")
+PROMPT_END = (texts.PROMPT + "\n").encode("utf-8")
 
 
 def listed_commands(page):
@@ -37,7 +37,7 @@ def answer(binary, line):
     assert p.returncode == 0, (line, p.returncode)
     out = p.stdout
     start = out.index(PROMPT_END) + len(PROMPT_END)
-    end = out.find(model.PROMPT.encode("utf-8"), start)
+    end = out.find(texts.PROMPT.encode("utf-8"), start)
     return out[start:] if end < 0 else out[start:end]
 
 

@@ -17,17 +17,17 @@ import time
 
 import pexpect
 
-from pobeg_testing import model, scenarios, waiting
+from pobeg_testing import model, scenarios, texts, waiting
 from pobeg_testing.state import state_env, work_folder
 from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT, TIMEOUT, Game, Terminal
 from pobeg_testing.tmux import Pane
 from pobeg_testing.walks import FULL_WALK, KICK, OPENING_WIN, PUNCH
 
 CLEAR = "\x1b[H\x1b[2J"
-KEPT = "Прошлая игра записана, её можно продолжить."
-KEYS = "Enter — продолжить её, н — новая игра (эта станет предыдущей)."
-HINT = "Нажмите Enter или н."
-FAREWELL = "pobeg: игра записана, продолжить её: pobeg --continue"
+KEPT = texts.OFFER_KEPT
+KEYS = texts.OFFER_KEYS
+HINT = texts.OFFER_HINT
+FAREWELL = texts.FAREWELL
 PREVIOUS = PUNCH * 2   # a game played before, kept as the previous one
 
 GUARD_WON = OPENING_WIN + "иди вперёд\n" + PUNCH * 7

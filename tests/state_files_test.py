@@ -28,12 +28,14 @@ import time
 
 import pexpect
 
-from pobeg_testing import scenarios
+from pobeg_testing import scenarios, texts
 from pobeg_testing.reasons import NOTHING_WRITTEN
 from pobeg_testing.reasons import reason as said_reason
 from pobeg_testing.scenarios import Skip
 from pobeg_testing.state import state_env, work_folder
 from pobeg_testing.terminal import MENU_END, PAUSE, PROMPT, spawn
+from pobeg_testing.texts import (KEPT_NO_MORE, LINK, NOT_CONTINUED, NOT_KEPT,
+                                 NOT_REGULAR)
 from pobeg_testing.walks import FULL_WALK
 
 TIMEOUT = 15
@@ -45,13 +47,9 @@ CURRENT = FULL_WALK[:FULL_WALK.index("иди на юг\n")]
 PREVIOUS = OPENING + "осмотрись\n"
 LETTER = b"the player's own letter\n"
 # A message too long for a line goes on below, indented under its text.
-DETAIL = ":\n       "
-NOT_KEPT = "pobeg: журнал игры не пишется, игра идёт без него" + DETAIL
-KEPT_NO_MORE = "больше не пишется"
-NOT_CONTINUED = ("pobeg: игру не продолжить: журнал игры не пишется, журналы не "
-                 "тронуты" + DETAIL)
-NOT_READ = "pobeg: не могу прочитать журнал" + DETAIL
-NO_TRANSCRIPT = "pobeg: не могу открыть файл записи" + DETAIL
+DETAIL = texts.DETAIL
+NOT_READ = texts.NOT_READ
+NO_TRANSCRIPT = texts.NO_TRANSCRIPT
 FAREWELL = "pobeg --continue"
 
 
@@ -62,7 +60,7 @@ def no_more(what, where, reason):
 
 
 
-FAREWELL_LINE = "pobeg: игра записана, продолжить её: pobeg --continue"
+FAREWELL_LINE = texts.FAREWELL
 NOBODY = 65534
 
 
@@ -387,8 +385,6 @@ def kill_left_aside(place):
     place.put("previous-journal.txt", OPENING)
 
 
-LINK = "это символьная ссылка"
-NOT_REGULAR = "это не обычный файл"
 
 FS_CASES = [
     ("journal_a_link", link_to_letter("journal.txt"),

@@ -19,13 +19,13 @@ import time
 
 import pexpect
 
-from pobeg_testing import model, scenarios, waiting, walks
+from pobeg_testing import model, scenarios, texts, waiting, walks
 from pobeg_testing.terminal import (COLUMNS, ENV, LINES, MENU_END, PAUSE, PROMPT, TIMEOUT, Game,
                                     Terminal, quiet, spawn, win_opening)
 from pobeg_testing.tmux import Pane
 
-NOTHING_HERE = "Здесь этого нет."
-GUARD = "Тебя замечает обходящий коридор охранник."
+NOTHING_HERE = texts.NOT_HERE
+GUARD = texts.GUARD
 
 LEFT, RIGHT, UP = "\x1b[D", "\x1b[C", "\x1b[A"
 HOME, END, DELETE, BACKSPACE = "\x1b[H", "\x1b[F", "\x1b[3~", "\x7f"
@@ -99,7 +99,7 @@ def test_keys_that_edit_the_line(binary):
     win_opening(child, list("abcdefghij"))
     for typed in lines:
         child.send(typed)
-        i = child.expect_exact(["Дальше некуда идти.", PROMPT, "status="])
+        i = child.expect_exact([texts.NO_WAY, PROMPT, "status="])
         assert i == 0, "%r was not mended: %r" % (typed, child.before[-200:])
         child.expect_exact(PROMPT)
     with open(os.path.join(game.dir, "state", "pobeg", "journal.txt")) as f:
@@ -127,7 +127,7 @@ def test_a_terminal_left_nonblocking(binary):
     win_opening(child, list("abcdefg"), check_wait=True)
     assert quiet(child), "the prompt must wait"
     child.send("иди назад\r")
-    child.expect_exact("Дальше некуда идти.")
+    child.expect_exact(texts.NO_WAY)
     child.expect_exact(PROMPT)
     child.sendeof()
     assert "left nonblocking" in game.finish(0), "the terminal's flag was not put back"
@@ -369,7 +369,7 @@ def first_screen():
     """The first view with the opening battle's introductions, up to and
     with the first pause's prompt, as the model writes it."""
     out = model.play(b"")[0].decode("utf-8")
-    return out[1:out.index(model.PAUSE_PROMPT) + len(model.PAUSE_PROMPT)]
+    return out[1:out.index(texts.PAUSE_PROMPT) + len(texts.PAUSE_PROMPT)]
 
 
 def test_a_stop_draws_as_much_as_the_terminal_shows(binary, editor):
@@ -535,7 +535,7 @@ def test_a_stop_changes_nothing_written_to_a_file(binary):
             out.seek(0)
             outputs.append(out.read())
     assert outputs[0] == outputs[1], "the stop wrote into the file"
-    assert outputs[0].count(model.PAUSE_PROMPT.encode("utf-8")) == 2
+    assert outputs[0].count(texts.PAUSE_PROMPT.encode("utf-8")) == 2
 
 
 class Pid:
@@ -552,7 +552,7 @@ class Pid:
 
 
 # The farewell, as a pattern.
-FAREWELL = re.escape("pobeg: игра записана, продолжить её: pobeg --continue\r\n")
+FAREWELL = re.escape(texts.FAREWELL + "\r\n")
 
 
 def test_the_farewell_stands_on_a_line_of_its_own(binary, editor):
@@ -697,7 +697,7 @@ def test_a_journal_that_stops_is_said_where_it_is_seen(binary, editor):
         for key in end:
             child.send(key)
         last = game.finish(0)
-        if "больше не пишется" in last:
+        if texts.KEPT_NO_MORE in last:
             problems.append("%r: said again" % typed)
         if "игра записана" in last:
             problems.append("%r: a farewell for a journal that stopped" % typed)
@@ -1116,7 +1116,7 @@ def test_the_players_editor_settings_for_pobeg_apply(binary, editor):
     win_opening(child, list("abcdefghij"))
     child.sendcontrol("t")
     child.send("\r")
-    i = child.expect_exact(["Дальше некуда идти.", PROMPT])
+    i = child.expect_exact([texts.NO_WAY, PROMPT])
     assert i == 0, "%s for pobeg did not apply: %r" % (variable, child.before)
     child.expect_exact(PROMPT)
     child.sendeof()
@@ -1131,14 +1131,14 @@ def test_history_keeps_a_thousand_lines(binary):
     child = game.child
     win_opening(child, list("abcdefghij"))
     child.send("иди назад\r")
-    child.expect_exact("Дальше некуда идти.")
+    child.expect_exact(texts.NO_WAY)
     child.expect_exact(PROMPT)
     for _ in range(999):
         child.send("посмотри ключ\r")
         child.expect_exact(NOTHING_HERE)
         child.expect_exact(PROMPT)
     child.send(UP * 1000 + "\r")
-    i = child.expect_exact(["Дальше некуда идти.", NOTHING_HERE])
+    i = child.expect_exact([texts.NO_WAY, NOTHING_HERE])
     assert i == 0, "the first line is gone from the history"
     child.expect_exact(PROMPT)
     child.sendeof()
@@ -1229,9 +1229,34 @@ def test_output_at_a_terminal_is_shown_line_by_line(binary):
         os.close(reader)
     assert child.terminal.process.returncode == 0
     text = b"".join(kept).decode("utf-8")
-    assert text.endswith("Дальше некуда идти.\n" + PROMPT + "\n"), text[-200:]
+    assert text.endswith(texts.NO_WAY + "\n" + PROMPT + "\n"), text[-200:]
     shutil.rmtree(work, ignore_errors=True)
     return problem
+
+
+def test_a_message_a_clear_took_is_said_again_as_the_game_ends(binary):
+    """Input from a file, nothing waited for: the transcript fails, the next
+    screen clears its message away, and the game ends at the end of input.
+    The message is said again under the last screen, where it is read."""
+    work = tempfile.mkdtemp(prefix="pobeg-said-again-")
+    script = os.path.join(work, "script")
+    with open(script, "w") as f:
+        f.write("а\n")  # one round, then the next round's screen
+    transcript = os.path.join(work, "transcript")
+    # No byte may go to any file: the transcript's first write fails.
+    child = spawn("/bin/sh", ["-c", 'ulimit -f 0; trap "" XFSZ; '
+                              'exec "$0" --transcript "$1" < "$2"',
+                              binary, transcript, script], ENV)
+    try:
+        child.expect(pexpect.EOF)
+    finally:
+        child.terminal.close()
+    shown = child.before
+    shutil.rmtree(work, ignore_errors=True)
+    assert child.terminal.process.returncode == 0
+    assert "больше не пишется" in shown[:shown.rfind(CLEAR)], shown[-300:]
+    last = shown[shown.rfind(CLEAR):]
+    assert "Сторвен: " in last and "больше не пишется" in last, last
 
 
 def test_a_pause_after_the_input_ended_mid_line_does_not_wait(binary):
@@ -1296,7 +1321,7 @@ def test_fallback_locales(binary, editor):
             child.send("ди назад" + LEFT * 8 + "и" + END + "\r")
         else:
             child.send("иди назад\r")
-        i = child.expect_exact(["Дальше некуда идти.", PROMPT])
+        i = child.expect_exact([texts.NO_WAY, PROMPT])
         assert i == 0, f"{variables}: the Cyrillic line was lost: {child.before!r}"
         child.expect_exact(PROMPT)
         if editor != "none":

@@ -21,11 +21,13 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from pobeg_testing import texts  # noqa: E402
 
 # One byte for each PAUSE of the command processor.
 PAUSE_KEY = "\n"
 # What the game's own console writes for a pause where it has no PAUSE.
-GAME_PAUSE_PROMPT = "Для продолжения нажмите любую клавишу . . . "
+GAME_PAUSE_PROMPT = texts.PAUSE_PROMPT
 
 # The floor plan, line by line, and the lines that carry the marker.
 BASE_PLAN = [
@@ -54,7 +56,7 @@ CELL_PICTURE = picture(
 CORRIDOR_PICTURE = picture(
     7, "|   \t\t   ТЫ ЗДЕСЬ         |       |        |")
 
-MENU_FISTS = "a) ударить кулаком\nб) Ударить ногой.\nв) Сменить оружие.\n"
+MENU_FISTS = texts.MENU_FISTS + "\n"
 
 # The opening battle: four punches kill the zombie cellmate (10 ЕЗ; the
 # random sequence gives 3, 2, 2 and 3 points) and he never lands a blow.
@@ -90,7 +92,7 @@ EXPECTED = [
     "Ты забрал с тела Зомби-сокамерника: заточка\n",
     CELL_PICTURE + "\nКамера.\nЗдесь ты гнил последние три недели.\n"
     "Здесь лежит труп: Зомби-сокамерник\n",
-    "Введи команду (help для справки)------> \n",
+    texts.PROMPT + "\n",
     # North into the corridor, where the patrolling guard stands.
     CORRIDOR_PICTURE + "\nКоридор.\nВоздух здесь гуляет по стенам\n"
     "Тебя замечает обходящий коридор охранник. Он кричит: \"Halt,\n"
@@ -228,7 +230,7 @@ def main():
     own = PAUSES if GAME_PAUSE_PROMPT in prompt else 0
     if output.count(GAME_PAUSE_PROMPT) != own:
         fail("the game wrote its own pause prompt", output)
-    for leak in ("Такой команды нет.", "Не могу понять команду."):
+    for leak in (texts.NO_SUCH_KEY, "Не могу понять команду."):
         if leak in output:
             fail("a pause key reached the game: " + leak, output)
     check_kept_file_refused(exe, env)

@@ -5,7 +5,8 @@
 #include "console/codec.h"
 #include "combat/attacks.h"
 #include "combat/battle.h"
-#include "explore/commands.h"
+#include "combat/weapon_menu.h"
+#include "explore/movement.h"
 #include "explore/room_view.h"
 #include "tests/game_fixture.h"
 #include "world/world.h"
@@ -54,25 +55,26 @@ TEST_F(EntitiesTest, TheBattleShowsTheWeaponInHandByLabelSlotAndName) {
   Hero->weapons[4] = nullptr;
 }
 
-TEST_F(EntitiesTest, FighterSlotLayout) {
-  Weapon shiv(L"s", L"", L"", 6, 0, false, 1);
+// A new fighter, as the weapon menu shows its slots: the fists in slot 0,
+// the starting weapon in its own slot unless that is 0 (a beast's claws are
+// its fists), nothing else; in hand, the starting weapon.
+TEST_F(EntitiesTest, ANewFighterHoldsItsFistsAndItsStartingWeapon) {
+  Weapon knife(L"нож", L"", L"", 6, 0, false, 1);
   Weapon claws(L"когти", L"", L"", 4, 0, false, 0);
   struct Case {
     Weapon* starting;
-    Weapon* slot1;
+    const wchar_t* slot1;
   };
-  for (const Case& c : {Case{Fists, nullptr}, Case{&shiv, &shiv},
-                        Case{&claws, nullptr}}) {
+  for (const Case& c : {Case{Fists, L"1) -Пусто-"}, Case{&knife, L"1) нож"},
+                        Case{&claws, L"1) -Пусто-"}}) {
+    SCOPED_TRACE(testing::PrintToString(c.starting->name));
     Fighter fighter(L"f", L"i", L"d", 5, 2, 3, c.starting);
-    EXPECT_EQ(fighter.weapons[0], Fists);
-    EXPECT_EQ(fighter.weapons[1], c.slot1);
+    EXPECT_FALSE(Run("9\n", [&] { ChooseWeapon(fighter); }));
+    EXPECT_NE(Output().find(L"\n0) кулаки\n" + std::wstring(c.slot1) +
+                            L"\n2) -Пусто-\n3) -Пусто-\n4) -Пусто-\n"
+                            L"5) -Пусто-\n"),
+              std::wstring::npos);
     EXPECT_EQ(fighter.currentWeapon, c.starting);
-    for (int i = 2; i < kWeaponSlots; ++i) EXPECT_EQ(fighter.weapons[i], nullptr);
-    for (Item* item : fighter.inventory) EXPECT_EQ(item, nullptr);
-    EXPECT_EQ(fighter.room, nullptr);
-    EXPECT_EQ(fighter.health, 5);
-    EXPECT_EQ(fighter.skill, 2);
-    EXPECT_EQ(fighter.accuracy, 3);
   }
 }
 

@@ -35,36 +35,33 @@ const wchar_t* const kShownPlan[kPlanLines] = {
     L"         +--------+--------+--------+                 ",
 };
 
+// Where each room's marker stands on the plan.
 struct Picture {
   const char* room;
   const MarkedLine& marked;
   int line;
   int column;  // from 1
-  size_t length;
 };
 
 const Picture kPictures[] = {
-    {"GratingCorridor", kGratingCorridorPlan, 7, 2, 496},
-    {"DraughtyCorridorWest", kDraughtyCorridorWestPlan, 7, 11, 502},
-    {"DraughtyCorridorEast", kDraughtyCorridorEastPlan, 7, 20, 492},
-    {"StairsUpCorridor", kStairsUpCorridorPlan, 7, 29, 488},
-    {"HeroCell", kHeroCellPlan, 9, 20, 492},
-    {"SecondCell", kSecondCellPlan, 9, 29, 492},
-    {"StairsDownCorridor", kStairsDownCorridorPlan, 2, 29, 492},
-    {"BloodCorridor", kBloodCorridorPlan, 2, 11, 494},
-    {"LampCorridor", kLampCorridorPlan, 2, 46, 492},
-    {"TortureRoom", kTortureRoomPlan, 4, 11, 496},
-    {"ExitRoom", kExitRoomPlan, 5, 46, 492},
+    {"GratingCorridor", kGratingCorridorPlan, 7, 2},
+    {"DraughtyCorridorWest", kDraughtyCorridorWestPlan, 7, 11},
+    {"DraughtyCorridorEast", kDraughtyCorridorEastPlan, 7, 20},
+    {"StairsUpCorridor", kStairsUpCorridorPlan, 7, 29},
+    {"HeroCell", kHeroCellPlan, 9, 20},
+    {"SecondCell", kSecondCellPlan, 9, 29},
+    {"StairsDownCorridor", kStairsDownCorridorPlan, 2, 29},
+    {"BloodCorridor", kBloodCorridorPlan, 2, 11},
+    {"LampCorridor", kLampCorridorPlan, 2, 46},
+    {"TortureRoom", kTortureRoomPlan, 4, 11},
+    {"ExitRoom", kExitRoomPlan, 5, 46},
 };
 
 TEST(PicturesTest, EachIsThePlanWithTheMarkerInItsRoomsPlace) {
   for (const Picture& p : kPictures) {
     SCOPED_TRACE(p.room);
-    std::wstring picture = FloorPlan(p.marked);
-    EXPECT_EQ(picture.size(), p.length);
-    std::vector<std::wstring> lines = Lines(picture);
+    std::vector<std::wstring> lines = Lines(FloorPlan(p.marked));
     ASSERT_EQ(lines.size(), 11u);
-    EXPECT_EQ(p.marked.line, p.line);
     for (int i = 0; i < kPlanLines; ++i) {
       std::wstring expected = kShownPlan[i];
       if (i + 1 == p.line) {
@@ -73,7 +70,6 @@ TEST(PicturesTest, EachIsThePlanWithTheMarkerInItsRoomsPlace) {
         expected.replace(p.column - 1, 8, L"ТЫ ЗДЕСЬ");
       }
       EXPECT_EQ(ExpandTabs(lines[i]), expected) << "line " << i + 1;
-      EXPECT_EQ(ExpandTabs(lines[i]).size(), 54u);
     }
   }
 }

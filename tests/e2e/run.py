@@ -26,14 +26,13 @@ import subprocess
 import sys
 import tempfile
 
-from pobeg_testing import model, scenarios
+from pobeg_testing import model, scenarios, texts
 from pobeg_testing.pipes import (LOCALES, REFUSED_ARGUMENT, TIMEOUT, diff_report,
                                  executable, run_binary)
+from pobeg_testing.texts import LOST, WON
 from pobeg_testing.walks import FULL_WALK, LOST_BATTLE, OPENING_WIN, PUNCH, u
 
-WON = "Ты выиграл бой."
-LOST = "Ты проиграл. Конец игры."
-PROMPT_END = model.PROMPT + "\n"
+PROMPT_END = texts.PROMPT + "\n"
 
 # Stands for the help text, whose wording the game is free to choose; the
 # help case checks the output around it exactly and the text itself loosely.
@@ -52,61 +51,61 @@ CASES = [
         "input": u(FULL_WALK),
         "facts": [
             (WON, 4), (LOST, 0),
-            ("Такой команды нет.\n", 1),
-            ("Такого вооружения у тебя нет.\n", 1),
-            ("Этот слот пока пуст.\n", 1),
+            (texts.NO_SUCH_KEY + "\n", 1),
+            (texts.NO_WEAPON + "\n", 1),
+            (texts.EMPTY_SLOT + "\n", 1),
             ("Теперь ты вооружён: заточка\n", 1),
             ("Теперь ты вооружён: парабеллум\n", 1),
             ("Ты забрал с тела Охранника: парабеллум\n", 1),
             ("Ты забрал с тела Охранника 9 патронов для парабеллума\n", 1),
             ("Ты забрал с тела Охранника 7 патронов для парабеллума\n", 1),
-            ("Не могу - дверь заперта.\n", 1),
-            ("Дальше некуда идти.\n", 3),
-            ("Не знаю я такого направления для ходьбы.\n", 2),
-            (model.NOT_UNDERSTOOD + "\n", 1),
+            (texts.LOCKED + "\n", 1),
+            (texts.NO_WAY + "\n", 3),
+            (texts.NO_DIRECTION + "\n", 2),
+            (texts.NOT_UNDERSTOOD + "\n", 1),
             ("Ты взял предмет: ключ\n", 3),
             ("Ты бросил предмет: ключ\n", 2),
-            ("У тебя уже это есть.\n", 1),
+            (texts.CARRIED + "\n", 1),
             ("На брелке надпись: \"Камера №1\".\n", 2),
-            ("Здесь этого нет.\n", 1),
+            (texts.NOT_HERE + "\n", 1),
         ] + [("\f" + model.picture_of(ref) + "\n", None) for ref in (
             "HeroCell", "DraughtyCorridorEast", "DraughtyCorridorWest", "GratingCorridor",
             "StairsUpCorridor", "SecondCell", "StairsDownCorridor", "BloodCorridor",
             "TortureRoom", "LampCorridor", "ExitRoom")],
         "ends_with": "Выход в другой корпус.\nВ глаза сразу бросается металлическая дверь.\n"
-                     "Не знаю я такого направления для ходьбы.\n" + PROMPT_END,
+                     + texts.NO_DIRECTION + "\n" + PROMPT_END,
     },
     {
         "name": "lost_battle_exits_zero",
         "input": u(LOST_BATTLE),
         "facts": [(WON, 2), (LOST, 1), ("Сторвен бьёт Охранника ногой", None)],
         "ends_with": "Не выдержав ранений, Сторвен, захлёбываясь кровью, падает на пол.\n"
-                     + LOST + "\n" + model.PAUSE_PROMPT + "\n",
+                     + LOST + "\n" + texts.PAUSE_PROMPT + "\n",
     },
     {
         "name": "go_to_the_exit_line_quits",
         "input": u(OPENING_WIN + "иди к выходу\nосмотрись\n"),
-        "facts": [(model.NOT_UNDERSTOOD, 0)],
+        "facts": [(texts.NOT_UNDERSTOOD, 0)],
         "ends_with": "Здесь лежит труп: Зомби-сокамерник\n"
-                     "Не знаю я такого направления для ходьбы.\n",
+                     + texts.NO_DIRECTION + "\n",
     },
     {
         "name": "end_of_input_at_battle_key",
         "input": u(PUNCH),
-        "facts": [(WON, 0), (model.PROMPT, 0)],
+        "facts": [(WON, 0), (texts.PROMPT, 0)],
         "ends_with": "Зомби-сокамерник: 7 ЕЗ\na) ударить кулаком\nб) Ударить ногой.\n"
                      "в) Сменить оружие.\n\n",
     },
     {
         "name": "end_of_input_in_weapon_menu",
         "input": u("в\n \n\t"),
-        "facts": [(model.PROMPT, 0)],
+        "facts": [(texts.PROMPT, 0)],
         "ends_with": "4) -Пусто-\n5) -Пусто-\n\n",
     },
     {
         "name": "last_line_without_line_feed",
         "input": u(OPENING_WIN + "иди налево"),
-        "facts": [(model.PROMPT, 2)],
+        "facts": [(texts.PROMPT, 2)],
         "ends_with": "Здесь лежит труп: Зомби-сокамерник\nДальше некуда идти.\n" + PROMPT_END,
     },
     {
@@ -119,9 +118,9 @@ CASES = [
                    "выйди\r\n"
                    "иди вперед\r\n"),
         "facts": [(WON, 1), ("Теперь ты вооружён: кулаки\n", 1),
-                  ("Такой команды нет.\n", 1), (model.NOT_UNDERSTOOD + "\n", 1),
+                  (texts.NO_SUCH_KEY + "\n", 1), (texts.NOT_UNDERSTOOD + "\n", 1),
                   ("\r", 0)],
-        "ends_with": "Здесь этого нет.\n" + PROMPT_END,
+        "ends_with": texts.NOT_HERE + "\n" + PROMPT_END,
     },
     {
         "name": "weapon_menu_answers_not_numbers",
@@ -131,8 +130,8 @@ CASES = [
                    "в\n-1\n"               # a number, out of range
                    "в\n5ба\n"              # the rest of the number's line goes too
                    "в\n +0\n"),            # blanks and a plus sign
-        "facts": [("Такого вооружения у тебя нет.\n", 4), ("Этот слот пока пуст.\n", 1),
-                  ("Такой команды нет.\n", 0), ("Теперь ты вооружён: кулаки\n", 1),
+        "facts": [(texts.NO_WEAPON + "\n", 4), (texts.EMPTY_SLOT + "\n", 1),
+                  (texts.NO_SUCH_KEY + "\n", 0), ("Теперь ты вооружён: кулаки\n", 1),
                   ("единиц урона", 0), ("пытается", 0)],
         "ends_with": "в) Сменить оружие.\n\n",
     },
@@ -149,12 +148,12 @@ CASES = [
                    "в\n1 x\n"       # an empty slot
                    "\n"             # Enter, as the game once asked for: refused
                    "б\n"),          # a kick
-        "facts": [("Такой команды нет.\n", 3), ("Теперь ты вооружён: кулаки\n", 1),
-                  ("Этот слот пока пуст.\n", 1), ("Сторвен бьёт Зомби-сокамерника", 3),
+        "facts": [(texts.NO_SUCH_KEY + "\n", 3), ("Теперь ты вооружён: кулаки\n", 1),
+                  (texts.EMPTY_SLOT + "\n", 1), ("Сторвен бьёт Зомби-сокамерника", 3),
                   ("Зомби-сокамерника ногой", 1),
-                  ("Такой команды нет.\n" + model.PAUSE_PROMPT + "\n\f", 3),
-                  ("Этот слот пока пуст.\n" + model.PAUSE_PROMPT + "\n\f", 1),
-                  ("Теперь ты вооружён: кулаки\n" + model.PAUSE_PROMPT + "\n\f", 1)],
+                  (texts.NO_SUCH_KEY + "\n" + texts.PAUSE_PROMPT + "\n\f", 3),
+                  (texts.EMPTY_SLOT + "\n" + texts.PAUSE_PROMPT + "\n\f", 1),
+                  ("Теперь ты вооружён: кулаки\n" + texts.PAUSE_PROMPT + "\n\f", 1)],
         "ends_with": "в) Сменить оружие.\n\n",
     },
     {
@@ -169,11 +168,11 @@ CASES = [
                    "выход\n"        # the quit word is в and no slot
                    "в\n0\n"         # the fists again
                    + OPENING_WIN),
-        "facts": [("Такой команды нет.\n" + model.PAUSE_PROMPT + "\n\f", 4),
-                  ("Такой команды нет.\n", 4),
-                  ("Этот слот пока пуст.\n" + model.PAUSE_PROMPT + "\n\f", 1),
-                  ("Такого вооружения у тебя нет.\n" + model.PAUSE_PROMPT + "\n\f", 1),
-                  ("Теперь ты вооружён: кулаки\n" + model.PAUSE_PROMPT + "\n\f", 1),
+        "facts": [(texts.NO_SUCH_KEY + "\n" + texts.PAUSE_PROMPT + "\n\f", 4),
+                  (texts.NO_SUCH_KEY + "\n", 4),
+                  (texts.EMPTY_SLOT + "\n" + texts.PAUSE_PROMPT + "\n\f", 1),
+                  (texts.NO_WEAPON + "\n" + texts.PAUSE_PROMPT + "\n\f", 1),
+                  ("Теперь ты вооружён: кулаки\n" + texts.PAUSE_PROMPT + "\n\f", 1),
                   (WON, 1), ("пытается", 3)],
         "ends_with": "Здесь лежит труп: Зомби-сокамерник\n" + PROMPT_END,
     },
@@ -181,7 +180,7 @@ CASES = [
         "name": "help_line_prints_help_only",
         "input": u(OPENING_WIN + "help\nвыход\n"),
         "help": True,
-        "facts": [(HELP_MARK, 1), (model.NOT_UNDERSTOOD, 0)],
+        "facts": [(HELP_MARK, 1), (texts.NOT_UNDERSTOOD, 0)],
         "ends_with": HELP_MARK + "\n" + PROMPT_END,
     },
 ]
@@ -193,7 +192,7 @@ CASES = [
 # --version are answered wherever they stand, the first one asked, and do
 # not start the game; nor does a refusal. Arguments that start the game
 # play it on "выход" (a battle key: the weapon menu, then the end of input).
-TWICE = "pobeg: %s указан дважды (справка: pobeg --help)\n"
+TWICE = texts.TWICE + "\n"
 ARGUMENT_CASES = [
     (["--help"], 0, ""),
     (["-h"], 0, ""),
@@ -245,7 +244,7 @@ def argument_problems(binary, version, arguments, status, stderr, locale):
     elif asked is None:
         # The plain view: a blank line for the first clear, then the cell.
         expected_out = text
-        if not text.startswith("\nКамера.\n") or model.PROMPT in text:
+        if not text.startswith("\nКамера.\n") or texts.PROMPT in text:
             problems.append("the game did not start in the plain view: %r" % text[:200])
     else:
         # The help's wording is the game's own; what it must do is checked.
@@ -256,7 +255,7 @@ def argument_problems(binary, version, arguments, status, stderr, locale):
         for option in OPTIONS:
             if option not in usage:
                 problems.append("the usage lines do not name %s" % option)
-        if model.PROMPT in text or "\f" in text:
+        if texts.PROMPT in text or "\f" in text:
             problems.append("--help started the game")
     if text != expected_out:
         problems.append("standard output %r, expected %r" % (text[:300], expected_out))

@@ -20,11 +20,9 @@ sequence, first blows, picture geometry ...).
 
 import sys
 
-PROMPT = "Введи команду (help для справки)------> "
-PAUSE_PROMPT = "Для продолжения нажмите любую клавишу . . . "
-NOT_UNDERSTOOD = "Не могу понять команду. Перефразируй её."
-# Said on the error stream as a game kept in its journal ends.
-FAREWELL = "pobeg: игра записана, продолжить её: pobeg --continue"
+from pobeg_testing.texts import (EMPTY_SLOT, LOST, MARKER, NO_DIRECTION,
+                                 NO_SUCH_KEY, NO_WAY, NO_WEAPON, NOT_HERE,
+                                 NOT_UNDERSTOOD, PAUSE_PROMPT, PROMPT, WON)
 INT32_MIN = -(2 ** 31)
 INT32_MAX = 2 ** 31 - 1
 
@@ -112,9 +110,6 @@ class Console:
 
     def ReadMenuKey(self):
         return self._take()
-
-    def SkipOneChar(self):
-        self._take()
 
     def ReadNumber(self):
         """The number read, or None on failure; the stopping char stays."""
@@ -240,7 +235,6 @@ def PlaceOccupant(fighter, room):
 # Floor-plan pictures
 # --------------------------------------------------------------------------
 
-MARKER = "ТЫ ЗДЕСЬ"
 T = "\t"
 
 
@@ -570,7 +564,7 @@ class Game:
             neighbour = hero.room.exits[slot]
             if neighbour is None:
                 self.ShowRoom(hero)
-                self.con.PrintLine("Дальше некуда идти.")
+                self.con.PrintLine(NO_WAY)
             elif not neighbour.isOpen:
                 self.ShowRoom(hero)
                 self.con.PrintLine("Не могу - дверь заперта.")
@@ -579,7 +573,7 @@ class Game:
                 self.ShowRoom(hero)
         if not matched:
             self.ShowRoom(hero)
-            self.con.PrintLine("Не знаю я такого направления для ходьбы.")
+            self.con.PrintLine(NO_DIRECTION)
 
     # item commands -----------------------------------------------------------
     def TakeCommand(self, line):
@@ -608,7 +602,7 @@ class Game:
             return
         if not carried_named:
             self.ShowRoom(hero)
-            self.con.PrintLine("Здесь этого нет.")
+            self.con.PrintLine(NOT_HERE)
 
     def DropCommand(self, line):
         hero = self.Hero
@@ -640,7 +634,7 @@ class Game:
                 self.con.PrintLine(item.description)
                 return
         if not carried_named:
-            self.con.PrintLine("Здесь этого нет.")
+            self.con.PrintLine(NOT_HERE)
 
     # battle ------------------------------------------------------------------
     def RunBattle(self, hero, enemy):
@@ -668,7 +662,7 @@ class Game:
                     # itself; the next key follows at once.
                     self.ChooseWeapon(hero)
                 else:
-                    con.PrintLine("Такой команды нет.")
+                    con.PrintLine(NO_SUCH_KEY)
                     if key != "\n":
                         con.DiscardLine()
                     con.Pause()
@@ -679,14 +673,14 @@ class Game:
         if hero.health > 0:
             con.Pause()
             con.ClearScreen()
-            con.PrintLine(enemy.deathText, "\nТы выиграл бой.")
+            con.PrintLine(enemy.deathText, "\n" + WON)
             con.Pause()
             con.ClearScreen()
             self.CollectSpoils(hero, enemy)
             return
         con.Pause()
         con.ClearScreen()
-        con.PrintLine(hero.deathText, "\nТы проиграл. Конец игры.")
+        con.PrintLine(hero.deathText, "\n" + LOST)
         con.Pause()
         raise ProcessExit(0)
 
@@ -710,9 +704,9 @@ class Game:
                 con.PrintLine(i, ") -Пусто-")
         n = con.ReadNumber()
         if n is None or n < 0 or n > 5:
-            con.PrintLine("Такого вооружения у тебя нет.")
+            con.PrintLine(NO_WEAPON)
         elif hero.weapons[n] is None:
-            con.PrintLine("Этот слот пока пуст.")
+            con.PrintLine(EMPTY_SLOT)
         else:
             hero.currentWeapon = hero.weapons[n]
             con.PrintLine("Теперь ты вооружён: ", hero.currentWeapon.name)

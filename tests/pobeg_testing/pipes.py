@@ -5,11 +5,13 @@ import signal
 import subprocess
 import threading
 
+from pobeg_testing import texts
+
 TIMEOUT = 10
 # Both read and write UTF-8: the one names it, the other cannot speak Russian.
 LOCALES = ("C.UTF-8", "C")
 # What the game says to an argument it does not know.
-REFUSED_ARGUMENT = 'pobeg: неизвестный аргумент "%s" (справка: pobeg --help)\n'
+REFUSED_ARGUMENT = texts.REFUSED_ARGUMENT + "\n"
 
 
 def run_binary(binary, data, locale, arguments=()):

@@ -19,12 +19,13 @@ import termios
 import pexpect
 from pexpect import fdpexpect
 
-from pobeg_testing import model, waiting
+from pobeg_testing import model, texts, waiting
 
-PAUSE = "нажмите любую клавишу . . . "
-PROMPT = model.PROMPT
-MENU_END = "в) Сменить оружие.\r\n"
-REFUSED = "Такой команды нет."
+# The pause prompt's end, the same wherever its line begins.
+PAUSE = texts.PAUSE_PROMPT[texts.PAUSE_PROMPT.index("нажмите"):]
+PROMPT = texts.PROMPT
+MENU_END = texts.MENU_LAST + "\r\n"
+REFUSED = texts.NO_SUCH_KEY
 
 TIMEOUT = 15  # generous: CI machines can be slow
 LINES, COLUMNS = 40, 100

@@ -22,24 +22,25 @@ character of a line is the key and the rest of the line goes with it.
 
 import sys
 
-from pobeg_testing import model, scenarios, walks
+from pobeg_testing import model, scenarios, texts, walks
 from pobeg_testing.pipes import LOCALES, diff_report, executable, run_binary
 
-PROMPT_END = model.PROMPT + "\n"
-NOT_UNDERSTOOD = model.NOT_UNDERSTOOD + "\n"
-REFUSED = "Такой команды нет.\n"
-NO_WEAPON = "Такого вооружения у тебя нет.\n"
-EMPTY_SLOT = "Этот слот пока пуст.\n"
-WON = "Ты выиграл бой.\n"
-NO_WAY = "Дальше некуда идти.\n"
-NO_DIRECTION = "Не знаю я такого направления для ходьбы.\n"
-NOT_HERE = "Здесь этого нет.\n"
+# The game's lines as a pipe gets them.
+PROMPT_END = texts.PROMPT + "\n"
+NOT_UNDERSTOOD = texts.NOT_UNDERSTOOD + "\n"
+REFUSED = texts.NO_SUCH_KEY + "\n"
+NO_WEAPON = texts.NO_WEAPON + "\n"
+EMPTY_SLOT = texts.EMPTY_SLOT + "\n"
+WON = texts.WON + "\n"
+NO_WAY = texts.NO_WAY + "\n"
+NO_DIRECTION = texts.NO_DIRECTION + "\n"
+NOT_HERE = texts.NOT_HERE + "\n"
 KICKED = "Зомби-сокамерника ногой"        # a kick, landed or blocked
-MENU_END = "в) Сменить оружие.\n\n"
+MENU_END = texts.MENU_LAST + "\n\n"
 # The cell after the opening battle, as every answer there draws it first.
 CELL = ("\f" + model.picture_of("HeroCell") + "\nКамера.\n"
         "Здесь ты гнил последние три недели.\nЗдесь лежит труп: Зомби-сокамерник\n")
-PAUSE_END = model.PAUSE_PROMPT + "\n\n"
+PAUSE_END = texts.PAUSE_PROMPT + "\n\n"
 
 WIN = walks.u(walks.OPENING_WIN)
 PUNCHES = walks.u(walks.PUNCH * 4)
@@ -85,7 +86,7 @@ def sequence_cases():
             "name": "battle_key_" + name,
             # The sequence is the key; the kick after it goes with its line.
             "input": seq + walks.u("б\n"),
-            "facts": [(REFUSED, 1), (KICKED, 0), (model.PROMPT, 0)],
+            "facts": [(REFUSED, 1), (KICKED, 0), (texts.PROMPT, 0)],
             "ends_with": MENU_END,
         })
         cases.append({
@@ -152,13 +153,13 @@ CASES = sequence_cases() + [
      # The first character is the key, the rest of the line goes with it.
      "input": b"x" * (5 * MB) + b"\n",
      "same_as": b"x\n",
-     "facts": [(REFUSED, 1), (model.PROMPT, 0)], "ends_with": MENU_END},
+     "facts": [(REFUSED, 1), (texts.PROMPT, 0)], "ends_with": MENU_END},
 
     # Nothing but line feeds.
     {"name": "only_line_feeds",
      # Enter alone is a key and a whole line.
      "input": b"\n" * 100000,
-     "facts": [(REFUSED, 100000), (model.PROMPT, 0)], "ends_with": MENU_END},
+     "facts": [(REFUSED, 100000), (texts.PROMPT, 0)], "ends_with": MENU_END},
     {"name": "only_line_feeds_at_the_prompt",
      "input": WIN + b"\n" * 10000,
      "facts": [(NOT_UNDERSTOOD, 10000)], "ends_with": NOT_UNDERSTOOD + PROMPT_END},
@@ -184,7 +185,7 @@ CASES = sequence_cases() + [
     {"name": "end_right_after_the_number", "input": walks.u("в\n1"),
      "facts": [(EMPTY_SLOT, 1)], "ends_with": EMPTY_SLOT + "\n"},
     {"name": "end_at_the_key_after_the_menu", "input": walks.u("в\n0\n"),
-     "facts": [("Теперь ты вооружён: кулаки\n" + model.PAUSE_PROMPT + "\n", 1)],
+     "facts": [("Теперь ты вооружён: кулаки\n" + texts.PAUSE_PROMPT + "\n", 1)],
      "ends_with": MENU_END},
     {"name": "end_at_the_prompt", "input": WIN,
      "facts": [(WON, 1)], "ends_with": "Здесь лежит труп: Зомби-сокамерник\n" + PROMPT_END},

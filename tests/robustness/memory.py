@@ -29,11 +29,12 @@ import subprocess
 import sys
 import tempfile
 
+from pobeg_testing.texts import NO_WAY, NOT_CARRIED, NOT_HERE
 from pobeg_testing.walks import OPENING_WIN, u
 
-LINES = [("посмотри ключ\n", "Здесь этого нет.\n"),
-         ("иди назад\n", "Дальше некуда идти.\n"),
-         ("брось ключ\n", "У тебя этого нет.\n")]
+LINES = [("посмотри ключ\n", NOT_HERE + "\n"),
+         ("иди назад\n", NO_WAY + "\n"),
+         ("брось ключ\n", NOT_CARRIED + "\n")]
 SLACK_KIB = 1024
 LONG_LINE = 16 << 20
 

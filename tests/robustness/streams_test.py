@@ -40,7 +40,7 @@ import tempfile
 import threading
 import time
 
-from pobeg_testing import model, scenarios, waiting, walks
+from pobeg_testing import model, scenarios, texts, waiting, walks
 from pobeg_testing.pipes import diff_report, executable
 from pobeg_testing.terminal import Terminal
 
@@ -139,7 +139,7 @@ def reader_gone_at_terminal():
             terminal.close()
         if status is not None and status != 0:
             problems.append("exit status %d" % status)
-        if err != (model.FAREWELL + "\n").encode("utf-8"):
+        if err != (texts.FAREWELL + "\n").encode("utf-8"):
             problems.append("standard error holds %r, not the farewell" % err)
         with open(path, encoding="utf-8") as f:
             kept = f.read()
@@ -149,7 +149,7 @@ def reader_gone_at_terminal():
     finally:
         shutil.rmtree(work)
     start = START.decode("utf-8")
-    opening = start[:start.index(model.PAUSE_PROMPT) + len(model.PAUSE_PROMPT)]
+    opening = start[:start.index(texts.PAUSE_PROMPT) + len(texts.PAUSE_PROMPT)]
     if kept != opening:
         problems.append("the transcript is %r, not the opening to its pause" % kept[-100:])
     return problems
@@ -336,7 +336,7 @@ def split_between_writes():
 Setup = collections.namedtuple(
     "Setup", "name data stdin nonblocking ignored feed idle signals signal_at end",
     defaults=("pipe", (), (), "lines", False, (), 0, "close"))
-PAUSE_BYTES = model.PAUSE_PROMPT.encode("utf-8")
+PAUSE_BYTES = texts.PAUSE_PROMPT.encode("utf-8")
 LONG_GAME = walks.OPENING_WIN + "посмотри ключ\nиди назад\n" * 5000
 GUARD_MET = walks.OPENING_WIN + "иди вперед\n"   # ends in the guard's pause
 SPIN_CPU = 1.0   # seconds of CPU that only a game that spins would use
