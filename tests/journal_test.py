@@ -49,7 +49,7 @@ def files_in(folder):
     return found
 
 
-class Instrumented(model.Console):
+class Instrumented(model.Transcribed):
     """The model's console, noting where a game played on the first |cut|
     characters of its input as a journal is taken up by the player: at the
     first pause once the game has started on the journal's last line, or at
@@ -60,7 +60,6 @@ class Instrumented(model.Console):
     def __init__(self, data):
         super().__init__(data)
         self.mark = None
-        self.transcript = []
         if self.cut is not None:
             self.last_line = self.text.rfind("\n", 0, self.cut - 1) + 1
 
@@ -75,19 +74,6 @@ class Instrumented(model.Console):
                 and self.pos > self.last_line):
             self.mark = len("".join(self.out))
         self.out.append("\n")
-
-    @property
-    def pos(self):
-        return self._pos
-
-    @pos.setter
-    def pos(self, value):
-        old = getattr(self, "_pos", 0)
-        if value > old and (old == 0 or self.text[old - 1] == "\n"):
-            end = self.text.find("\n", old)
-            line = self.text[old:] if end < 0 else self.text[old:end + 1]
-            self.transcript.append(("".join(self.out), line, old))
-        self._pos = value
 
 
 def model_run(text, cut=None):
@@ -119,7 +105,7 @@ def resumed_screen(resume, typed):
     shown = "".join(con.out)
     assert con.mark is not None, "the game never reads past the journal"
     left, done = "", 0
-    for before, line, at in con.transcript:
+    for before, line, at in con.lines:
         if at >= len(resume):
             break
         left += shown[done:len(before)] + line

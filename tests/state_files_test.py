@@ -1118,6 +1118,20 @@ def test_parents_made_whatever_the_umask(_):
     return problems
 
 
+def blow_then_hang_up(game):
+    """One more blow in a game that stands at a pause, then its terminal
+    hangs up while it waits at the next pause."""
+    game.send("x")
+    game.expect_exact(MENU_END)
+    game.send("а\r")
+    game.expect_exact(PAUSE)
+    assert game.waits(), "the first game does not wait at its pause"
+    game.terminal.process.send_signal(signal.SIGHUP)
+    game.expect(pexpect.EOF)
+    game.terminal.process.wait(timeout=TIMEOUT)
+    game.close()
+
+
 def test_lock_deleted_while_a_game_plays(_):
     """The lock file deleted while the first game plays: a second game is
     still kept out of the folder, and the first one's journal is whole."""
@@ -1135,15 +1149,7 @@ def test_lock_deleted_while_a_game_plays(_):
         shown, status = play(place, ("--continue",))
         if status != 2:
             problems.append("--continue went on: %r" % messages(shown))
-        first.send("x")
-        first.expect_exact(MENU_END)
-        first.send("а\r")
-        first.expect_exact(PAUSE)
-        assert first.waits(), "the first game does not wait at its pause"
-        first.terminal.process.send_signal(signal.SIGHUP)
-        first.expect(pexpect.EOF)
-        first.terminal.process.wait(timeout=TIMEOUT)
-        first.close()
+        blow_then_hang_up(first)
         if place.text("journal.txt") != "а\n":
             problems.append("first journal: %r" % place.text("journal.txt"))
         if place.text("previous-journal.txt") != CURRENT:
@@ -1358,15 +1364,7 @@ def test_two_games_in_one_folder(_):
         shown, status = play(place, ("--continue", place.path("journal.txt")))
         if status != 2:
             problems.append("--continue FILE played")
-        first.send("x")
-        first.expect_exact(MENU_END)
-        first.send("а\r")
-        first.expect_exact(PAUSE)
-        assert first.waits(), "the first game does not wait at its pause"
-        first.terminal.process.send_signal(signal.SIGHUP)
-        first.expect(pexpect.EOF)
-        first.terminal.process.wait(timeout=TIMEOUT)
-        first.close()
+        blow_then_hang_up(first)
         if place.text("journal.txt") != "а\nа\n":
             problems.append("first journal: %r" % place.text("journal.txt"))
         if place.text("previous-journal.txt") != CURRENT:

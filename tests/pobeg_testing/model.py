@@ -766,11 +766,11 @@ def play(input_bytes, help_text=None):
     return con.output_bytes(), status
 
 
-class _Transcribed(Console):
+class Transcribed(Console):
     """Notes the output written before each input line the game reads."""
 
     def __init__(self, data):
-        self.lines = []   # (output before it, the line)
+        self.lines = []   # (output before it, the line, where it starts)
         super().__init__(data)
 
     @property
@@ -783,16 +783,16 @@ class _Transcribed(Console):
         if value > old and (old == 0 or self.text[old - 1] == "\n"):
             end = self.text.find("\n", old)
             line = self.text[old:] if end < 0 else self.text[old:end + 1]
-            self.lines.append(("".join(self.out), line))
+            self.lines.append(("".join(self.out), line, old))
         self._pos = value
 
 
 def transcript(input_bytes, help_text=None):
     """What --transcript keeps of a game through a pipe: its output, with
     each input line where the game starts reading it."""
-    con, _, _ = run_game(input_bytes, help_text, _Transcribed)
+    con, _, _ = run_game(input_bytes, help_text, Transcribed)
     kept, done = "", 0
-    for before, line in con.lines:
+    for before, line, _ in con.lines:
         kept += before[done:] + line
         done = len(before)
     return kept + "".join(con.out)[done:]
